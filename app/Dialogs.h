@@ -1,0 +1,33 @@
+#pragma once
+// The one seam through which every modal window and message box is shown.
+// The Qt implementation runs them for real; tests install a fake that records
+// the calls and answers modal windows from queued handlers.
+
+#include <QString>
+
+class QDialog;
+
+namespace qmr {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Run a modal window that the caller created; returns its result code.
+    virtual int exec(QDialog &window) = 0;
+    // Plain message box: error icon, the text, one OK button.
+    virtual void messageBox(const QString &text) = 0;
+    // The standard error box: error icon, caption "QUORVEX Machine Registration",
+    // the failure's text, one OK button.
+    virtual void errorBox(const QString &text) = 0;
+};
+
+// The Qt implementation.
+class QtDialogs : public Dialogs {
+public:
+    int exec(QDialog &window) override;
+    void messageBox(const QString &text) override;
+    void errorBox(const QString &text) override;
+};
+
+} // namespace qmr

@@ -1,0 +1,44 @@
+#include "app/InitGlobals.h"
+
+#include "app/AppContext.h"
+#include "platform/Platform.h"
+#include "settings/MachineIdentity.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qmr {
+
+void InitGlobals()
+{
+    AppContext &app = ctx();
+    WorkstationSettings &s = app.settings;
+
+    s.AppFolder = app.platform.programFolder();
+    s.MACAddress = GetMACAddress();
+    s.SerialNo = GetDiskSerial();
+    s.PCName = GetPCName();
+    s.ProgramVersion = GetProgramVersion();
+
+    const QString defaultConnector = QStringLiteral("SQLOLEDB.1");
+    s.DefConnector = defaultConnector;
+    s.TillConnector = defaultConnector;
+    s.CommonConnector = defaultConnector;
+    s.LocalConnector = defaultConnector;
+
+    s.SQLFolder = s.AppFolder + QStringLiteral("SQL/");
+
+    app.SQLMemo1.clear();
+    app.SQLMemo2.clear();
+
+    for (const char *name : ApplicationFolders) {
+        const QString path = s.AppFolder + QLatin1String(name);
+        if (QFileInfo(path).isDir())
+            continue;
+        // Only the last level is made; a folder that cannot be made is left to
+        // whatever needs it later to report.
+        QDir().mkdir(path.trimmed());
+    }
+}
+
+} // namespace qmr

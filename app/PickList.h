@@ -1,0 +1,29 @@
+#pragma once
+// A pick list as the loaders and text routines see it: a list of entries,
+// optionally with columns, one of which may be selected.
+
+#include <QString>
+#include <QStringList>
+
+namespace qmr {
+
+class PickList {
+public:
+    virtual ~PickList() = default;
+
+    virtual void clear() = 0;
+    // Appends one entry; `columns` are the entry's column texts for a column pick list.
+    virtual void addItem(const QString &text, const QStringList &columns = {}) = 0;
+    virtual int count() const = 0;
+    virtual QString itemText(int index) const = 0;
+    // Column text of one entry (column 0 is the entry text when no columns were given).
+    virtual QString columnText(int index, int column) const = 0;
+    // Selected entry, -1 when none.
+    virtual int currentIndex() const = 0;
+    virtual void setCurrentIndex(int index) = 0;
+    // Number of rows the drop-down shows at once.
+    virtual int visibleRows() const = 0;
+    virtual void setVisibleRows(int rows) = 0;
+};
+
+} // namespace qmr

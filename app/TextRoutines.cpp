@@ -1,0 +1,72 @@
+#include "app/TextRoutines.h"
+
+#include "app/PickList.h"
+
+namespace qmr {
+
+namespace {
+bool isBlankOrControl(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+QString applyFlag(QString part, const QString &flag)
+{
+    if (flag == u"N")
+        part.removeIf(isBlankOrControl);
+    return TrimBlanks(part);
+}
+} // namespace
+
+QString TrimBlanks(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isBlankOrControl(text.at(first)))
+        ++first;
+    while (last > first && isBlankOrControl(text.at(last - 1)))
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString TextBefore(const QString &text, QChar separator, const QString &flag)
+{
+    const qsizetype at = text.indexOf(separator);
+    return applyFlag(at < 0 ? text : text.left(at), flag);
+}
+
+QString TextAfter(const QString &text, QChar separator, const QString &flag)
+{
+    const qsizetype at = text.indexOf(separator);
+    return applyFlag(at < 0 ? QString() : text.mid(at + 1), flag);
+}
+
+int FindComboItem(const QString &value, const PickList &list, int mode)
+{
+    const QString wanted = TrimBlanks(value);
+    const int n = list.count();
+    for (int i = 0; i < n; ++i) {
+        const QString entry = list.itemText(i);
+        const QString compared = mode == 1 ? TextBefore(entry, u'-', QStringLiteral("Y")) : TrimBlanks(entry);
+        if (compared == wanted)
+            return i;
+    }
+    return -1;
+}
+
+QString ComboColumnText(const PickList &list, int column)
+{
+    const int selected = list.currentIndex();
+    if (selected < 0 || selected >= list.count())
+        return {};
+    return TrimBlanks(list.columnText(selected, column));
+}
+
+QString PadLeft(const QString &text, QChar fill, int width)
+{
+    if (text.size() >= width)
+        return text;
+    return QString(width - text.size(), fill) + text;
+}
+
+} // namespace qmr

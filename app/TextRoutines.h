@@ -1,0 +1,29 @@
+#pragma once
+// Text and pick-list routines shared by every window.
+
+#include <QString>
+
+namespace qmr {
+
+class PickList;
+
+// Removes leading and trailing blanks and control characters (code 32 and below).
+QString TrimBlanks(const QString &text);
+
+// Part of `text` before the first `separator` (the whole text when absent). With flag
+// "N" every blank and control character of that part is dropped. The result is trimmed.
+QString TextBefore(const QString &text, QChar separator, const QString &flag);
+// Part of `text` after the first `separator` (empty when absent); same flag rule and trim.
+QString TextAfter(const QString &text, QChar separator, const QString &flag);
+
+// Index of the first entry whose trimmed comparison text equals the trimmed value
+// (case matters): in mode 1 the entry's code part, otherwise the whole entry; -1 if none.
+int FindComboItem(const QString &value, const PickList &list, int mode);
+
+// Text of one column of the list's selected entry, trimmed; empty when nothing is selected.
+QString ComboColumnText(const PickList &list, int column);
+
+// `text` preceded by as many `fill` characters as it falls short of `width`.
+QString PadLeft(const QString &text, QChar fill, int width);
+
+} // namespace qmr

@@ -1,0 +1,110 @@
+// quorvex-registration: the workstation registration console.
+
+#include "app/AppContext.h"
+#include "app/Dialogs.h"
+#include "console/TfrmQMR000.h"
+#include "platform/LinuxPlatform.h"
+#include "platform/LocalConfig.h"
+#include "settings/MachineIdentity.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace {
+
+const char usage[] =
+    "Usage: quorvex-registration [--drive-c DIR] [--print-settings]\n"
+    "       quorvex-registration --help | --version\n"
+    "\n"
+    "Records how this workstation reaches the QUORVEX databases and which\n"
+    "peripherals are attached, in the settings file MSHelp16.cnf.\n"
+    "\n"
+    "  --drive-c DIR      directory that stands for drive C (default /var/lib/quorvex/drive_c)\n"
+    "  --print-settings   print the stored settings (passwords hidden) and exit\n"
+    "  --version          print the program version and exit\n"
+    "  --help             print this text and exit\n";
+
+struct Options {
+    QString driveC = qmr::LinuxPlatform::defaultDriveC();
+    bool help = false;
+    bool version = false;
+    bool printSettings = false;
+    std::string error;
+};
+
+Options parse(int argc, char **argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h"))
+            o.help = true;
+        else if (!std::strcmp(a, "--version"))
+            o.version = true;
+        else if (!std::strcmp(a, "--print-settings"))
+            o.printSettings = true;
+        else if (!std::strcmp(a, "--drive-c") && i + 1 < argc)
+            o.driveC = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strncmp(a, "--drive-c=", 10))
+            o.driveC = QString::fromLocal8Bit(a + 10);
+        else
+            o.error = std::string("unknown or incomplete option: ") + a;
+    }
+    o.driveC = QDir::cleanPath(QFileInfo(o.driveC).absoluteFilePath());
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Options options = parse(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "%s\n\n%s", options.error.c_str(), usage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::uint32_t ms = 0;
+        std::uint32_t ls = 0;
+        qmr::LinuxPlatform platform(options.driveC);
+        if (!platform.ownFileVersion(ms, ls)) {
+            std::fputs("Get Program Version FAILED\n0.0.0\n", stderr);
+            return 1;
+        }
+        std::printf("%s\n", qmr::FormatProgramVersion(ms, ls).toStdString().c_str());
+        return 0;
+    }
+    if (options.printSettings) {
+        std::fputs("--print-settings is not available in this build\n", stderr);
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quorvex-registration"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(qmr::ApplicationTitle));
+
+    qmr::LinuxPlatform platform(options.driveC);
+    qmr::QtDialogs dialogs;
+    qmr::AppContext context(platform, dialogs);
+    context.config.load(qmr::LocalConfig::defaultPath(platform.programFolder()));
+
+    try {
+        // The console first, so it is the main window; then the data modules.
+        qmr::TfrmQMR000 console;
+        context.createDataModules();
+        console.show();
+        return app.exec();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "quorvex-registration: %s\n", e.what());
+        return 1;
+    }
+}

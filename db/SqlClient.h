@@ -1,0 +1,83 @@
+#pragma once
+// The SQL Server client as the session modules use it. The ODBC implementation
+// lives beside this header; errors carry every diagnostic record of the driver.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+
+namespace qmr {
+
+// The module name reported as the "program name" of database failures (System
+// Error window, til_ExecSQL's error text): the unit of our SQL client that
+// defines the query objects.
+inline constexpr const char *QueryModuleName = "OdbcClient";
+
+struct SqlDiagnostic {
+    QString sqlState;   // five-character SQLSTATE, e.g. "08S01"
+    int nativeError = 0; // server's error number, e.g. 208
+    QString text;       // message text as the driver reports it
+};
+
+class SqlError : public std::runtime_error {
+public:
+    explicit SqlError(const QString &text, QList<SqlDiagnostic> records = {});
+    const QList<SqlDiagnostic> &records() const { return records_; }
+    // The client's text of the failure (what the message boxes show).
+    QString text() const { return text_; }
+    // True when a record says the link to the server was lost (08S01, 08003, 08007, 01002).
+    bool linkLost() const;
+
+private:
+    QString text_;
+    QList<SqlDiagnostic> records_;
+};
+
+// What one connection is asked to reach. Built by the session from host,
+// database, user and password; never parsed out of a connection string.
+struct SqlConnectParams {
+    QString server;        // "host", "host,port" or "host\instance"
+    QString database;
+    QString user;
+    QString password;
+    bool mars = false;             // multiple active result sets
+    bool autoCommit = true;
+    int loginTimeoutSeconds = 15;
+    int packetSize = 4096;
+};
+
+// A forward-only result set. Field access is by position or by name; NULL is a null QVariant.
+class SqlRows {
+public:
+    virtual ~SqlRows() = default;
+    // Moves to the next row; false after the last one.
+    virtual bool next() = 0;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    virtual QVariant value(int column) const = 0;
+    // Throws SqlError when no column has that name (case-insensitive).
+    virtual QVariant value(const QString &column) const = 0;
+    virtual bool isNull(int column) const { return value(column).isNull(); }
+};
+
+class SqlConnection {
+public:
+    virtual ~SqlConnection() = default;
+    virtual void connect(const SqlConnectParams &params) = 0; // throws SqlError
+    virtual void close() = 0;                                 // never throws
+    virtual bool isConnected() const = 0;
+
+    virtual void startTransaction() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+
+    // Runs a statement (batch) that may return rows.
+    virtual std::unique_ptr<SqlRows> open(const QString &sql) = 0;
+    // Runs a statement (batch) for its effect; returns the rows affected (-1 when unknown).
+    virtual long long execute(const QString &sql) = 0;
+};
+
+} // namespace qmr

@@ -1,0 +1,1 @@
+// Lookup-list loaders and their statement catalogues live in this folder.
