@@ -1,1 +1,0 @@
-// Lookup-list loaders and their statement catalogues live in this folder.

@@ -1,0 +1,102 @@
+#include "platform/LinuxPlatform.h"
+
+#include <QTemporaryFile>
+#include <QTest>
+
+using namespace qmr;
+
+class TestLinuxPlatform : public QObject {
+    Q_OBJECT
+private slots:
+    void versionRecord_data();
+    void versionRecord();
+    void ownVersionIsReadFromTheExecutable();
+    void shortDate_data();
+    void shortDate();
+    void adaptersAreConsistent();
+    void missingDriveCHasNoSerial();
+};
+
+void TestLinuxPlatform::versionRecord_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<uint>("ms");
+    QTest::addColumn<uint>("ls");
+    QTest::newRow("record") << QByteArray("\x7f" "ELF....QMR_FILE_VERSION:7.4.12.0;....", 40) << true << 0x00070004u << 0x000C0000u;
+    QTest::newRow("decoy before record") << QByteArray("QMR_FILE_VERSION:\0junkQMR_FILE_VERSION:10.10.100.3;", 52)
+                                         << true << 0x000A000Au << 0x00640003u;
+    QTest::newRow("no record") << QByteArray("nothing here") << false << 0u << 0u;
+    QTest::newRow("part too large") << QByteArray("QMR_FILE_VERSION:70000.1.1.1;") << false << 0u << 0u;
+}
+
+void TestLinuxPlatform::versionRecord()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ok);
+    QFETCH(uint, ms);
+    QFETCH(uint, ls);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write(content);
+    file.close();
+    std::uint32_t gotMs = 0, gotLs = 0;
+    QCOMPARE(LinuxPlatform::readVersionRecord(file.fileName(), gotMs, gotLs), ok);
+    if (ok) {
+        QCOMPARE(gotMs, ms);
+        QCOMPARE(gotLs, ls);
+    }
+    QVERIFY(!LinuxPlatform::readVersionRecord(QStringLiteral("/no/such/file"), gotMs, gotLs));
+}
+
+void TestLinuxPlatform::ownVersionIsReadFromTheExecutable()
+{
+    LinuxPlatform platform(QStringLiteral("/"));
+    std::uint32_t ms = 0, ls = 0;
+    QVERIFY(platform.ownFileVersion(ms, ls));
+    QVERIFY(ms != 0);
+}
+
+void TestLinuxPlatform::shortDate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    // Numeric formats are used as they are; the daily passwords take fixed positions.
+    QTest::newRow("year first (sv_SE)") << "sv_SE" << "2026-03-07";
+    QTest::newRow("day first (de_DE)") << "de_DE" << "07.03.26";
+    QTest::newRow("month first (en_US)") << "en_US" << "3/7/26";
+}
+
+void TestLinuxPlatform::shortDate()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    QCOMPARE(LinuxPlatform::shortDateText(QDate(2026, 3, 7), QLocale(locale)), expected);
+}
+
+void TestLinuxPlatform::adaptersAreConsistent()
+{
+    LinuxPlatform platform(QStringLiteral("/"));
+    const auto numbers = platform.adapterNumbers();
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        QCOMPARE(numbers[i], std::uint8_t(i));
+        QVERIFY(platform.resetAdapter(numbers[i]));
+        QByteArray answer(60, '\0');
+        QVERIFY(platform.adapterStatus(numbers[i], answer));
+        QCOMPARE(answer.size(), 60);
+        QVERIFY(answer.left(6) != QByteArray(6, '\0'));
+    }
+    QVERIFY(!platform.resetAdapter(200));
+}
+
+void TestLinuxPlatform::missingDriveCHasNoSerial()
+{
+    LinuxPlatform missing(QStringLiteral("/no/such/drive_c"));
+    std::uint32_t serial = 0;
+    QVERIFY(!missing.volumeSerial(serial));
+    LinuxPlatform root(QStringLiteral("/"));
+    QVERIFY(root.volumeSerial(serial));
+}
+
+QTEST_GUILESS_MAIN(TestLinuxPlatform)
+#include "tst_linuxplatform.moc"
