@@ -1,0 +1,138 @@
+#include "app/TfrmCMN990.h"
+
+#include "app/AppContext.h"
+#include "app/Dialogs.h"
+#include "app/StatusLine.h"
+#include "app/TextRoutines.h"
+#include "platform/Platform.h"
+#include "ui_TfrmCMN990.h"
+
+#include <QProxyStyle>
+#include <QShowEvent>
+#include <QValidator>
+
+namespace qmr {
+
+namespace {
+
+const QString PrivilegedCode = QStringLiteral("TORVEK");
+const QString OperatorCode = QStringLiteral("KADNULP");
+
+// Letters become capitals as they are typed or pasted; one character stays
+// one character, so the length limit and the cursor are unaffected.
+class UpperCaseInput : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        for (QChar &c : input)
+            c = c.toUpper();
+        return Acceptable;
+    }
+};
+
+// Masked boxes of the suite show "#" for every character.
+class HashEchoStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'#';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+TfrmCMN990::TfrmCMN990(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmCMN990>())
+{
+    ui->setupUi(this);
+    edUserCode = ui->edUserCode;
+    edUserPswd = ui->edUserPswd;
+    lblVersion = ui->lblVersion;
+    btnOK = ui->btnOK;
+    btnCancel = ui->btnCancel;
+    StatusBar1 = ui->StatusBar1;
+
+    edUserCode->setValidator(new UpperCaseInput(edUserCode));
+    edUserPswd->setValidator(new UpperCaseInput(edUserPswd));
+    auto *echo = new HashEchoStyle;
+    echo->setParent(edUserPswd);
+    edUserPswd->setStyle(echo);
+
+    StatusBar1->addPanel(QStringLiteral("CMN990"), 70);
+    StatusBar1->addPanel(QStringLiteral("Q U O R V E X   : Utilities Log-In"), 240);
+
+    connect(edUserCode, &QLineEdit::returnPressed, this, &TfrmCMN990::edUserCodeKeyPress);
+    connect(edUserPswd, &QLineEdit::returnPressed, this, &TfrmCMN990::edUserPswdKeyPress);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmCMN990::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmCMN990::btnCancelClick);
+}
+
+TfrmCMN990::~TfrmCMN990() = default;
+
+void TfrmCMN990::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmCMN990::FormShow()
+{
+    xUserCode.clear();
+    xReturn = QStringLiteral("START");
+    MakeDailyPasswords();
+    edUserCode->setFocus();
+}
+
+void TfrmCMN990::MakeDailyPasswords()
+{
+    // Character positions of the short date text, whatever its format: with a
+    // year-first format (yyyy-MM-dd) C is the eight digits of the date.
+    const QString d = ctx().platform.todayShortDate();
+    const QString c = d.mid(0, 4) + d.mid(5, 2) + d.right(2);
+    sPswd = c.right(2) + c.mid(4, 2);
+    sPswd2 = c.right(6);
+}
+
+void TfrmCMN990::edUserCodeKeyPress()
+{
+    edUserPswd->setFocus();
+}
+
+void TfrmCMN990::edUserPswdKeyPress()
+{
+    if (!TrimBlanks(edUserPswd->text()).isEmpty())
+        btnOKClick();
+}
+
+void TfrmCMN990::btnOKClick()
+{
+    // Both boxes are compared exactly as they stand: a trailing blank is wrong.
+    const QString code = edUserCode->text();
+    const QString pswd = edUserPswd->text();
+    if (code != PrivilegedCode && code != OperatorCode) {
+        ctx().dialogs.messageBox(QStringLiteral("User Code INVALID"));
+        edUserCode->setFocus();
+        return;
+    }
+    const bool accepted = (code == OperatorCode && pswd == sPswd) || (code == PrivilegedCode && pswd == sPswd2);
+    if (!accepted) {
+        ctx().dialogs.messageBox(QStringLiteral("Password INVALID"));
+        edUserPswd->setFocus();
+        return;
+    }
+    xUserCode = code;
+    xReturn = QStringLiteral("OK");
+    accept();
+}
+
+void TfrmCMN990::btnCancelClick()
+{
+    xReturn = QStringLiteral("CANCEL");
+    reject();
+}
+
+} // namespace qmr

@@ -1,0 +1,607 @@
+#include "settings/SettingsFile.h"
+
+#include "app/AppContext.h"
+#include "app/MessageWindows.h"
+#include "app/TextRoutines.h"
+#include "platform/Platform.h"
+#include "settings/WorkstationSettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QHash>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTextStream>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qmr {
+
+namespace {
+
+const char *const Codec = "windows-1252";
+
+// One row of the key table: where a field lives in the file and what a
+// missing key gives. `field` is null for keys this program does not consult.
+struct KeyDef {
+    const char *section;
+    const char *key;
+    QString WorkstationSettings::*field;
+    const char *missing;
+    bool password;
+};
+
+using WS = WorkstationSettings;
+
+// The keys in the reader's order. "BDActive " carries the trailing blank the
+// suite has always asked with; key names are matched trimmed, so it finds
+// the written "BDActive".
+const KeyDef KeyTable[] = {
+    {"System", "Format", nullptr, "A", false},
+    {"Common", "Connector", &WS::CommonConnector, "", false},
+    {"Common", "Host", &WS::CommonHost, "", false},
+    {"Common", "User", &WS::CommonUser, "", false},
+    {"Common", "Pswd", &WS::CommonPswd, "", true},
+    {"Common", "DBName", &WS::CommonDBName, "", false},
+    {"Common", "OnAzure", &WS::CommonOnAzure, "N", false},
+    {"Common", "SvrCat", &WS::CommonSvrCat, "", false},
+    {"Local", "Connector", &WS::LocalConnector, "", false},
+    {"Local", "Host", &WS::LocalHost, "", false},
+    {"Local", "User", &WS::LocalUser, "", false},
+    {"Local", "Pswd", &WS::LocalPswd, "", true},
+    {"Local", "DBName", &WS::LocalDBName, "", false},
+    {"Local", "StandAloneTill", &WS::LocalStandAloneTill, "Y", false},
+    {"Local", "OnAzure", &WS::LocalOnAzure, "N", false},
+    {"Till", "Connector", &WS::TillConnector, "", false},
+    {"Till", "Host", &WS::TillHost, "", false},
+    {"Till", "User", &WS::TillUser, "", false},
+    {"Till", "Pswd", &WS::TillPswd, "", true},
+    {"Till", "DBName", &WS::TillDBName, "", false},
+    {"Till", "AllowDBConnect", &WS::TillAllowDBConnect, "N", false},
+    {"Till", "OnAzure", nullptr, "N", false},
+    {"Till", "Company", &WS::TillCO, "", false},
+    {"Till", "Branch", &WS::TillBranch, "", false},
+    {"Till", "FixIP", nullptr, "N", false},
+    {"Till", "Kestrix", &WS::TillKestrix, "", false},
+    {"Till", "ScaleAttached", &WS::ScaleAttached, "N", false},
+    {"Till", "ScalePort", &WS::ScalePort, "", false},
+    {"Till", "ScaleBaudRate", &WS::ScaleBaudRate, "9600", false},
+    {"Till", "ScaleDataBits", &WS::ScaleDataBits, "8", false},
+    {"Till", "ScaleStopBits", &WS::ScaleStopBits, "1", false},
+    {"Till", "ScaleParity", &WS::ScaleParity, "None", false},
+    {"Till", "ScaleMachine", &WS::ScaleMachine, "Others", false},
+    {"Till", "SignPad", &WS::SignPad, "N", false},
+    {"Till", "SignPadType", &WS::SignPadType, "", false},
+    {"Till", "TillLoginWH", &WS::TillLoginWH, "", false},
+    {"Till", "CardDeviceType", &WS::CardDeviceType, "M", false},
+    {"Till", "CardDeviceID", &WS::CardDeviceID, "", false},
+    {"Till", "AltPrinter1", &WS::AltPrinter1, "", false},
+    {"Till", "AltPrinter2", &WS::AltPrinter2, "", false},
+    {"Till", "AltPrinter3", &WS::AltPrinter3, "", false},
+    {"Till", "PoleAttached", &WS::PoleAttached, "", false},
+    {"Till", "PolePort", &WS::PolePort, "", false},
+    {"Till", "PoleBaudRate", &WS::PoleBaudRate, "", false},
+    {"Till", "PoleByteSize", &WS::PoleByteSize, "", false},
+    {"Till", "PoleStopBits", &WS::PoleStopBits, "", false},
+    {"Till", "PoleParity", &WS::PoleParity, "", false},
+    {"HelpDevice", "DeviceActive", &WS::DeviceActive, "N", false},
+    {"HelpDevice", "DeviceIni", &WS::DeviceIni, "", false},
+    {"HelpDevice", "DeviceUseCP", &WS::DeviceUseCP, "", false},
+    {"HelpDevice", "DeviceCP", &WS::DeviceCP, "", false},
+    {"HelpDevice", "DeviceUseIP", &WS::DeviceUseIP, "", false},
+    {"HelpDevice", "DeviceIPAddr", &WS::DeviceIPAddr, "", false},
+    {"HelpDevice", "DeviceIPPort", &WS::DeviceIPPort, "", false},
+    {"HelpDevice", "RevmaxActive", &WS::RevmaxActive, "N", false},
+    {"HelpDevice", "RevmaxURL", &WS::RevmaxURL, "", false},
+    {"HelpDevice", "BDActive ", &WS::BDActive, "N", false},
+    {"HelpDevice", "BDDeviceCode", &WS::BDDeviceCode, "", false},
+    {"HelpDevice", "BDDeviceName", &WS::BDDeviceName, "", false},
+};
+
+bool isDir(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+QString systemText(int error)
+{
+    return qt_error_string(error);
+}
+
+// Names are compared as the profile API compares them: trimmed, letter case ignored.
+QString nameKey(const QString &name)
+{
+    return TrimBlanks(name).toCaseFolded();
+}
+
+// The file's sections as the suite's programs see them. Lines before the first
+// section header, comment lines (";") and lines without "=" hold no keys; the
+// first occurrence of a section and of a key within it wins.
+class ProfileText {
+public:
+    explicit ProfileText(const QString &text)
+    {
+        QHash<QString, QString> *current = nullptr;
+        bool skipping = false;
+        qsizetype pos = 0;
+        const qsizetype size = text.size();
+        while (pos < size) {
+            qsizetype end = pos;
+            while (end < size && text.at(end) != u'\n' && text.at(end) != u'\r')
+                ++end;
+            const QString line = TrimBlanks(text.mid(pos, end - pos));
+            pos = end + 1;
+            if (line.isEmpty() || line.startsWith(u';'))
+                continue;
+            if (line.startsWith(u'[')) {
+                const qsizetype close = line.lastIndexOf(u']');
+                if (close > 0) {
+                    const QString name = nameKey(line.mid(1, close - 1));
+                    skipping = sections_.contains(name);
+                    current = skipping ? nullptr : &sections_[name];
+                    continue;
+                }
+                // "[Name" without its bracket is no header: the line belongs
+                // to the section before it.
+            }
+            if (!current || skipping)
+                continue;
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq < 0)
+                continue;
+            const QString key = nameKey(line.left(eq));
+            if (!current->contains(key))
+                current->insert(key, TrimBlanks(line.mid(eq + 1)));
+        }
+    }
+
+    // The value of section/key, or `missing` when the file lacks it. One pair
+    // of enclosing quotes (the same character first and last) is removed.
+    QString value(const QString &section, const QString &key, const QString &missing) const
+    {
+        const auto s = sections_.constFind(nameKey(section));
+        if (s == sections_.cend())
+            return missing;
+        const auto k = s->constFind(nameKey(key));
+        if (k == s->cend())
+            return missing;
+        return unquoted(*k);
+    }
+
+    static QString unquoted(const QString &value)
+    {
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+            return value.mid(1, value.size() - 2);
+        return value;
+    }
+
+private:
+    QHash<QString, QHash<QString, QString>> sections_;
+};
+
+enum class ReadResult { NoProgramFiles, NoFolder, NoFile, Read };
+
+ReadResult readInto(const QString &driveCRoot, WorkstationSettings &record)
+{
+    const QString root = ProgramFilesRoot(driveCRoot);
+    if (TrimBlanks(root).isEmpty())
+        return ReadResult::NoProgramFiles;
+    if (!isDir(root + QLatin1String(SettingsSubFolder)))
+        return ReadResult::NoFolder;
+    const QString folder = SettingsFolderPath(driveCRoot);
+    if (!isDir(folder))
+        return ReadResult::NoFolder;
+    const QString path = SettingsFilePath(driveCRoot);
+    if (!QFileInfo::exists(path))
+        return ReadResult::NoFile;
+
+    // A file that is there but cannot be read is reported rather than taken
+    // as "every key missing": that would put defaults on the page, and the
+    // next Save would store them over the real settings.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SettingsFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw SettingsFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+
+    QStringDecoder decoder(Codec);
+    if (!decoder.isValid())
+        throw SettingsFileError(QStringLiteral("The Windows-1252 code page is not available on this system."));
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw SettingsFileError(QStringLiteral("Cannot read file \"%1\". It is not Windows-1252 text.").arg(path));
+
+    const ProfileText profile(text);
+    for (const KeyDef &k : KeyTable) {
+        if (!k.field)
+            continue;
+        record.*(k.field) = profile.value(QLatin1String(k.section), QLatin1String(k.key), QLatin1String(k.missing));
+    }
+
+    if (TrimBlanks(record.CommonSvrCat) == u"ALL")
+        record.CommonSvrCat.clear();
+    if (TrimBlanks(record.TillConnector).isEmpty())
+        record.TillConnector = record.DefConnector;
+    if (TrimBlanks(record.LocalConnector).isEmpty())
+        record.LocalConnector = record.DefConnector;
+    if (TrimBlanks(record.CommonConnector).isEmpty())
+        record.CommonConnector = record.DefConnector;
+    return ReadResult::Read;
+}
+
+// ---- writer ----
+
+struct Entry {
+    const char *section;
+    const char *key; // null for a section header or a separator
+    QString value;
+};
+
+QString fieldName(const Entry &e)
+{
+    return QStringLiteral("[%1] %2").arg(QLatin1String(e.section), QLatin1String(e.key));
+}
+
+QList<Entry> fileEntries(const SettingsPage &p, const WorkstationSettings &r)
+{
+    auto trimmed = [](const QString &v) { return TrimBlanks(v); };
+    const QString separator = QStringLiteral(" ");
+    return {
+        {"System", nullptr, QStringLiteral("[System]")},
+        {"System", "Format", p.sFormat},
+        {"Common", nullptr, QStringLiteral("[Common]")},
+        {"Common", "Connector", p.sCmnConnector},
+        {"Common", "Host", p.edCommonHost},
+        {"Common", "User", p.edCommonUser},
+        {"Common", "Pswd", p.edCommonPswd},
+        {"Common", "DBName", p.edCommonDBName},
+        {"Common", "SvrCat", TextBefore(p.cmbServerCategory, u'-', QStringLiteral("Y"))},
+        {"Common", nullptr, separator},
+        {"Local", nullptr, QStringLiteral("[Local]")},
+        {"Local", "Connector", p.sLocConnector},
+        {"Local", "Host", p.edLocHost},
+        {"Local", "User", p.edLocUser},
+        {"Local", "Pswd", p.edLocPswd},
+        {"Local", "DBName", p.edLocDBName},
+        {"Local", "StandAloneTill", p.sStandAlone},
+        {"Local", nullptr, separator},
+        {"Till", nullptr, QStringLiteral("[Till]")},
+        {"Till", "Connector", p.sQVXConnector},
+        {"Till", "Host", p.edTillHost},
+        {"Till", "User", p.edTillUser},
+        {"Till", "Pswd", p.edTillPswd},
+        {"Till", "DBName", p.sTillDBName},
+        {"Till", "Company", trimmed(p.edCO)},
+        {"Till", "Branch", trimmed(p.edBranch)},
+        {"Till", "AllowDBConnect", trimmed(p.sAllowDBConnect)},
+        {"Till", "FixIP", p.sFixIP},
+        {"Till", "Kestrix", trimmed(p.edKestrix)},
+        {"Till", "PoleAttached", trimmed(r.PoleAttached)},
+        {"Till", "PolePort", trimmed(r.PolePort)},
+        {"Till", "PoleBaudRate", trimmed(r.PoleBaudRate)},
+        {"Till", "PoleByteSize", trimmed(r.PoleByteSize)},
+        {"Till", "PoleStopBits", trimmed(r.PoleStopBits)},
+        {"Till", "PoleParity", trimmed(r.PoleParity)},
+        {"Till", "ScaleAttached", trimmed(r.ScaleAttached)},
+        {"Till", "ScalePort", trimmed(r.ScalePort)},
+        {"Till", "ScaleBaudRate", trimmed(r.ScaleBaudRate)},
+        {"Till", "ScaleDataBits", trimmed(r.ScaleDataBits)},
+        {"Till", "ScaleStopBits", trimmed(r.ScaleStopBits)},
+        {"Till", "ScaleParity", trimmed(r.ScaleParity)},
+        {"Till", "ScaleMachine", trimmed(r.ScaleMachine)},
+        {"Till", "SignPad", trimmed(r.SignPad)},
+        {"Till", "SignPadType", trimmed(r.SignPadType)},
+        {"Till", "TillLoginWH", trimmed(r.TillLoginWH)},
+        {"Till", "CardDeviceType", trimmed(r.CardDeviceType)},
+        {"Till", "CardDeviceID", trimmed(r.CardDeviceID)},
+        {"Till", "AltPrinter1", trimmed(r.AltPrinter1)},
+        {"Till", "AltPrinter2", trimmed(r.AltPrinter2)},
+        {"Till", "AltPrinter3", trimmed(r.AltPrinter3)},
+        {"Till", nullptr, separator},
+        {"HelpDevice", nullptr, QStringLiteral("[HelpDevice]")},
+        {"HelpDevice", "DeviceActive", r.DeviceActive},
+        {"HelpDevice", "DeviceIni", r.DeviceIni},
+        {"HelpDevice", "DeviceUseCP", r.DeviceUseCP},
+        {"HelpDevice", "DeviceCP", r.DeviceCP},
+        {"HelpDevice", "DeviceUseIP", r.DeviceUseIP},
+        {"HelpDevice", "DeviceIPAddr", r.DeviceIPAddr},
+        {"HelpDevice", "DeviceIPPort", r.DeviceIPPort},
+        {"HelpDevice", "RevmaxActive", r.RevmaxActive},
+        {"HelpDevice", "RevmaxURL", r.RevmaxURL},
+        {"HelpDevice", "BDActive", r.BDActive},
+        {"HelpDevice", "BDDeviceCode", r.BDDeviceCode},
+        {"HelpDevice", "BDDeviceName", r.BDDeviceName},
+        {"HelpDevice", nullptr, separator},
+    };
+}
+
+QString lineOf(const Entry &e)
+{
+    return e.key ? QLatin1String(e.key) + u'=' + e.value : e.value;
+}
+
+// Refuses a value that the file cannot carry as it stands: the suite would
+// read something else back, so storing it would silently lose the setting.
+void checkStorable(const Entry &e)
+{
+    const QString &v = e.value;
+    if (v.contains(u'\r') || v.contains(u'\n'))
+        throw SettingsFileError(
+            QStringLiteral("The value of %1 cannot be stored in the settings file: it contains a line break.")
+                .arg(fieldName(e)));
+
+    QStringEncoder encoder(Codec);
+    QStringDecoder decoder(Codec);
+    if (!encoder.isValid() || !decoder.isValid())
+        throw SettingsFileError(QStringLiteral("The Windows-1252 code page is not available on this system."));
+    const QByteArray bytes = encoder.encode(v);
+    const QString back = decoder.decode(bytes);
+    if (encoder.hasError() || decoder.hasError() || back != v)
+        throw SettingsFileError(QStringLiteral("The value of %1 cannot be stored in the settings file: it contains "
+                                               "characters that the Windows-1252 code page cannot represent.")
+                                    .arg(fieldName(e)));
+
+    // The suite's programs drop one pair of enclosing quotes from a value, so
+    // a value such as "abc" (quotes included) would come back as abc.
+    const QString seen = TrimBlanks(v);
+    if (ProfileText::unquoted(seen) != seen)
+        throw SettingsFileError(QStringLiteral("The value of %1 cannot be stored in the settings file: it begins and "
+                                               "ends with the same quote character, which the QUORVEX programs "
+                                               "remove when they read the file.")
+                                    .arg(fieldName(e)));
+}
+
+[[noreturn]] void fail(const QString &what, const QString &path, int error)
+{
+    throw SettingsFileError(QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), systemText(error)));
+}
+
+// A new file beside the settings file; removed again unless it was renamed into place.
+class PendingFile {
+public:
+    explicit PendingFile(const QString &folder)
+        : name_(QFile::encodeName(folder + QStringLiteral("/.MSHelp16.cnf.XXXXXX")))
+    {
+        fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
+        if (fd_ < 0)
+            name_.clear();
+    }
+    ~PendingFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!name_.isEmpty() && !placed_)
+            ::unlink(name_.constData());
+    }
+    PendingFile(const PendingFile &) = delete;
+    PendingFile &operator=(const PendingFile &) = delete;
+
+    int fd() const { return fd_; }
+    const QByteArray &name() const { return name_; }
+    // Closes the descriptor; false (errno set) when the close reports an error.
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    void placed() { placed_ = true; }
+
+private:
+    QByteArray name_;
+    int fd_ = -1;
+    bool placed_ = false;
+};
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Replaces the file so that a reader, a crash or a full disk never sees a
+// missing or half-written file: the new content goes to a temporary file in
+// the same folder, reaches the disk, and is then renamed over the old one.
+void replaceFile(const QString &folder, const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old {};
+    const bool hadOld = ::stat(target.constData(), &old) == 0;
+
+    PendingFile pending(folder);
+    if (pending.fd() < 0)
+        fail(QStringLiteral("Cannot create file"), path, errno);
+
+    // Keep the old file's owner where this account may give it away (as root,
+    // or when it is already the owner); otherwise the file becomes the
+    // writer's, as deleting and recreating it would have made it.
+    if (hadOld && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        if (::fchown(pending.fd(), old.st_uid, old.st_gid) != 0)
+            (void)::fchown(pending.fd(), uid_t(-1), old.st_gid);
+    }
+    const mode_t mode = hadOld ? (old.st_mode & 07777) : mode_t(NewSettingsFileMode);
+    if (::fchmod(pending.fd(), mode) != 0)
+        fail(QStringLiteral("Cannot create file"), path, errno);
+
+    if (!writeAll(pending.fd(), bytes) || ::fsync(pending.fd()) != 0)
+        fail(QStringLiteral("Cannot write file"), path, errno);
+    if (!pending.close())
+        fail(QStringLiteral("Cannot write file"), path, errno);
+    if (::rename(pending.name().constData(), target.constData()) != 0)
+        fail(QStringLiteral("Cannot create file"), path, errno);
+    pending.placed();
+
+    // The rename itself is only durable once the folder has reached the disk.
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        fail(QStringLiteral("Cannot write file"), path, errno);
+    const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
+    const int syncError = errno;
+    ::close(dir);
+    if (!synced)
+        fail(QStringLiteral("Cannot write file"), path, syncError);
+}
+
+void systemError(const QString &message)
+{
+    ShowSystemError(QStringLiteral("999999"), message, QStringLiteral("QMR000"), QStringLiteral("WriteRegistry"));
+}
+
+} // namespace
+
+SettingsFileError::SettingsFileError(const QString &text)
+    : std::runtime_error(text.toStdString()), text_(text)
+{
+}
+
+QString ProgramFilesRoot(const QString &driveCRoot)
+{
+    // No drive C at all is treated like a drive C without Program Files,
+    // rather than looking at the root of this machine.
+    if (TrimBlanks(driveCRoot).isEmpty())
+        return {};
+    QString root;
+    const QString plain = driveCRoot + QStringLiteral("/Program Files");
+    if (isDir(plain))
+        root = plain;
+    const QString x86 = driveCRoot + QStringLiteral("/Program Files (x86)");
+    if (isDir(x86))
+        root = x86;
+    return root;
+}
+
+QString SettingsFolderPath(const QString &driveCRoot)
+{
+    const QString root = ProgramFilesRoot(driveCRoot);
+    if (root.isEmpty())
+        return {};
+    return root + QLatin1String(SettingsSubFolder) + QLatin1String(SettingsFolderName);
+}
+
+QString SettingsFilePath(const QString &driveCRoot)
+{
+    const QString folder = SettingsFolderPath(driveCRoot);
+    if (folder.isEmpty())
+        return {};
+    return folder + QLatin1String(SettingsFileName);
+}
+
+bool ReadSettingsFile(const QString &driveCRoot, WorkstationSettings &record)
+{
+    return readInto(driveCRoot, record) == ReadResult::Read;
+}
+
+bool ReadSettingsFile()
+{
+    AppContext &app = ctx();
+    return ReadSettingsFile(app.platform.driveCRoot(), app.settings);
+}
+
+QStringList SettingsFileLines(const SettingsPage &page, const WorkstationSettings &record)
+{
+    QStringList lines;
+    for (const Entry &e : fileEntries(page, record))
+        lines.append(lineOf(e));
+    return lines;
+}
+
+bool WriteRegistry(const QString &driveCRoot, const SettingsPage &page, const WorkstationSettings &record)
+{
+    // Every value is checked before anything on disk is touched.
+    const QList<Entry> entries = fileEntries(page, record);
+    QString text;
+    for (const Entry &e : entries) {
+        if (e.key)
+            checkStorable(e);
+        text += lineOf(e);
+        text += QLatin1String("\r\n");
+    }
+    QStringEncoder encoder(Codec);
+    const QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        throw SettingsFileError(QStringLiteral("The settings file cannot be encoded in the Windows-1252 code page."));
+
+    const QString root = ProgramFilesRoot(driveCRoot);
+    if (TrimBlanks(root).isEmpty()) {
+        systemError(QStringLiteral("Windows Folders NOT Set"));
+        return false;
+    }
+    const QString folder = SettingsFolderPath(driveCRoot);
+    if (!isDir(folder)) {
+        // Only the last level is made; a missing "Common Files\Microsoft Shared"
+        // is the installation's fault and is reported as such.
+        QDir().mkdir(folder);
+        if (!isDir(folder)) {
+            systemError(QStringLiteral("Setup File Creation Path Error : $0000FFFFF"));
+            return false;
+        }
+    }
+    replaceFile(folder, SettingsFilePath(driveCRoot), bytes);
+    return true;
+}
+
+bool WriteRegistry(const SettingsPage &page)
+{
+    AppContext &app = ctx();
+    return WriteRegistry(app.platform.driveCRoot(), page, app.settings);
+}
+
+int PrintSettings(QTextStream &out, const QString &driveCRoot)
+{
+    WorkstationSettings record;
+    // The connector fallback InitGlobals would have set.
+    record.DefConnector = QStringLiteral("SQLOLEDB.1");
+    ReadResult result;
+    try {
+        result = readInto(driveCRoot, record);
+    } catch (const SettingsFileError &e) {
+        out << e.text() << Qt::endl;
+        return 1;
+    }
+    switch (result) {
+    case ReadResult::NoProgramFiles:
+        out << QStringLiteral("No settings file found: neither \"%1\" nor \"%2\" exists.")
+                   .arg(driveCRoot + QStringLiteral("/Program Files"), driveCRoot + QStringLiteral("/Program Files (x86)"))
+            << Qt::endl;
+        return 1;
+    case ReadResult::NoFolder:
+    case ReadResult::NoFile:
+        out << QStringLiteral("No settings file found: \"%1\" does not exist.").arg(SettingsFilePath(driveCRoot))
+            << Qt::endl;
+        return 1;
+    case ReadResult::Read:
+        break;
+    }
+    for (const KeyDef &k : KeyTable) {
+        if (!k.field)
+            continue;
+        const QString value = record.*(k.field);
+        out << QLatin1String(k.section) << u'.' << TrimBlanks(QLatin1String(k.key)) << u'='
+            << (k.password && !value.isEmpty() ? QStringLiteral("****") : value) << u'\n';
+    }
+    out.flush();
+    return 0;
+}
+
+int PrintSettings(QTextStream &out)
+{
+    return PrintSettings(out, ctx().platform.driveCRoot());
+}
+
+} // namespace qmr

@@ -1,0 +1,115 @@
+#pragma once
+// MSHelp16.cnf: the workstation's settings file, read into the settings record
+// at console opening and rewritten in full by Save. The suite's other programs
+// read the same file through the Windows profile API, so the reader follows
+// that API's rules and the writer keeps the file's layout line for line.
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+class QTextStream;
+
+namespace qmr {
+
+struct WorkstationSettings;
+
+// File and folder names under the Program Files root.
+inline constexpr const char *SettingsSubFolder = "/Common Files/Microsoft Shared";
+inline constexpr const char *SettingsFolderName = "/MSHelp16";
+inline constexpr const char *SettingsFileName = "/MSHelp16.cnf";
+
+// Permissions of a settings file this program creates: everyone may read it
+// (the suite's programs run under other accounts), only its owner may write it.
+// A file that already exists keeps its own owner and mode.
+inline constexpr unsigned NewSettingsFileMode = 0644;
+
+// "<drive C>/Program Files (x86)" when that folder exists, else
+// "<drive C>/Program Files" when that one exists, else empty. Taken afresh by
+// every read and write.
+QString ProgramFilesRoot(const QString &driveCRoot);
+// ProgramFilesRoot + "/Common Files/Microsoft Shared/MSHelp16" (empty when the root is).
+QString SettingsFolderPath(const QString &driveCRoot);
+// SettingsFolderPath + "/MSHelp16.cnf" (empty when the root is).
+QString SettingsFilePath(const QString &driveCRoot);
+
+// Fills `record` from the settings file under `driveCRoot`. False, with the
+// record untouched, when no Program Files folder exists, a folder on the way
+// is missing, or the file is missing or cannot be read.
+bool ReadSettingsFile(const QString &driveCRoot, WorkstationSettings &record);
+// The same for the current application: drive C of its platform, its record.
+bool ReadSettingsFile();
+
+// What WriteRegistry takes from the console: the page's boxes and pick-list
+// texts and the console's own fields. Boxes are given as typed.
+struct SettingsPage {
+    // Console fields
+    QString sFormat;
+    QString sCmnConnector;
+    QString sLocConnector;
+    QString sStandAlone;
+    QString sQVXConnector;
+    QString sTillDBName;
+    QString sAllowDBConnect;
+    QString sFixIP;
+
+    // [ Common Database Settings ]
+    QString edCommonHost;
+    QString edCommonUser;
+    QString edCommonPswd;
+    QString edCommonDBName;
+    // Text of the server category pick list; its code part is stored.
+    QString cmbServerCategory;
+
+    // [ Local Database Settings ]
+    QString edLocHost;
+    QString edLocUser;
+    QString edLocPswd;
+    QString edLocDBName;
+
+    // [ Default Log-in Database for Quorvex ]
+    QString edTillHost;
+    QString edTillUser;
+    QString edTillPswd;
+    QString edCO;
+    QString edBranch;
+
+    // [ This Workstation Information ]
+    QString edKestrix;
+};
+
+// A settings file that could not be written, or a value that the file cannot
+// hold. what() is the operator's text (UTF-8); the action that called the
+// writer shows it in the standard error box. The previous file is unchanged.
+class SettingsFileError : public std::runtime_error {
+public:
+    explicit SettingsFileError(const QString &text);
+    QString text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// The 65 lines of the settings file, as written (without line ends).
+QStringList SettingsFileLines(const SettingsPage &page, const WorkstationSettings &record);
+
+// Writes the settings file under `driveCRoot` from the page and the record.
+// Returns false after showing the System Error window when no Program Files
+// folder exists ("Windows Folders NOT Set") or the settings folder cannot be
+// made ("Setup File Creation Path Error : $0000FFFFF"); true when written.
+// Throws SettingsFileError when a value cannot be stored (a line break inside,
+// a character outside Windows-1252, or a value the suite would read back
+// differently) or the file cannot be written; nothing is changed on disk then.
+bool WriteRegistry(const QString &driveCRoot, const SettingsPage &page, const WorkstationSettings &record);
+// The same for the current application: drive C of its platform, its record.
+bool WriteRegistry(const SettingsPage &page);
+
+// Support option --print-settings: prints "Section.Key=value" for every field
+// of the settings file's key table, in the table's order, as ReadSettingsFile
+// yields it for the current drive C (passwords as "****" unless empty), and
+// returns 0; or prints that no settings file was found and returns 1.
+int PrintSettings(QTextStream &out);
+// The same for an explicit drive C directory (no application context needed).
+int PrintSettings(QTextStream &out, const QString &driveCRoot);
+
+} // namespace qmr
