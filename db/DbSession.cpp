@@ -1,0 +1,198 @@
+#include "db/DbSession.h"
+
+#include "app/AppContext.h"
+#include "db/OdbcClient.h"
+
+namespace qmr {
+
+namespace {
+DbSession::ConnectionFactory &factory()
+{
+    static DbSession::ConnectionFactory instance;
+    return instance;
+}
+
+std::unique_ptr<SqlConnection> makeConnection()
+{
+    if (factory())
+        return factory()();
+    QString driver = AppContext::exists() ? ctx().config.odbcDriver : QString();
+    if (driver.trimmed().isEmpty())
+        driver = QStringLiteral("FreeTDS");
+    return std::make_unique<OdbcConnection>(driver);
+}
+} // namespace
+
+RetryMode StandardConnectionLostPolicy(LossCause cause, RetryMode proposed)
+{
+    switch (cause) {
+    case LossCause::Executing:
+        return RetryMode::ReconnectExecute;
+    case LossCause::Opening:
+        return RetryMode::Reconnect;
+    case LossCause::Other:
+        break;
+    }
+    return proposed;
+}
+
+DbSession::DbSession(QString name) : name_(std::move(name)) {}
+
+DbSession::~DbSession()
+{
+    close();
+}
+
+void DbSession::setConnectionFactory(ConnectionFactory newFactory)
+{
+    factory() = std::move(newFactory);
+}
+
+void DbSession::connect(const QString &server, const QString &database, const QString &user,
+                        const QString &password)
+{
+    close();
+    SqlConnectParams params;
+    params.server = server;
+    params.database = database;
+    params.user = user;
+    params.password = password;
+    params.mars = multipleActiveResultSets;
+    params.autoCommit = autoCommit;
+    params.loginTimeoutSeconds = 15;
+    params.packetSize = 4096;
+
+    auto connection = makeConnection();
+    connection->connect(params);
+    connection_ = std::move(connection);
+    params_ = params;
+    open_ = true;
+    statementsInTransaction_ = 0;
+    if (afterConnect)
+        afterConnect();
+}
+
+void DbSession::close() noexcept
+{
+    if (connection_)
+        connection_->close();
+    connection_.reset();
+    open_ = false;
+    statementsInTransaction_ = 0;
+    params_.password.fill(QChar(u' '));
+    params_ = SqlConnectParams();
+}
+
+bool DbSession::isConnected() const
+{
+    return connection_ && connection_->isConnected();
+}
+
+bool DbSession::inTransaction() const
+{
+    return connection_ && connection_->inTransaction();
+}
+
+void DbSession::startTransaction()
+{
+    if (!connection_)
+        throw SqlError(QStringLiteral("Connection is not open."),
+                       {SqlDiagnostic{QStringLiteral("08003"), 0, QStringLiteral("Connection is not open.")}});
+    connection_->startTransaction();
+    statementsInTransaction_ = 0;
+}
+
+void DbSession::commit()
+{
+    if (!connection_)
+        throw SqlError(QStringLiteral("Connection is not open."));
+    statementsInTransaction_ = 0;
+    connection_->commit();
+}
+
+void DbSession::rollback()
+{
+    if (!connection_)
+        throw SqlError(QStringLiteral("Connection is not open."));
+    statementsInTransaction_ = 0;
+    connection_->rollback();
+}
+
+bool DbSession::mayRetry(const SqlError &error, LossCause cause)
+{
+    if (!localFailover || !open_ || !error.linkLost())
+        return false;
+    const bool inTransaction = connection_ && connection_->inTransaction();
+    // Work done earlier in the lost transaction is gone with it; running only
+    // this statement again would commit half a transaction.
+    if (inTransaction && statementsInTransaction_ > 0)
+        return false;
+    const ConnectionLostHandler handler = connectionLost ? connectionLost : StandardConnectionLostPolicy;
+    const RetryMode mode = handler(cause, RetryMode::Raise);
+    if (mode == RetryMode::Raise)
+        return false;
+    // Reconnect mode repeats an interrupted open once; an interrupted statement
+    // is run again only when the handler asks for it.
+    return cause == LossCause::Opening || mode == RetryMode::ReconnectExecute;
+}
+
+void DbSession::reconnect()
+{
+    const bool restartTransaction = connection_ && connection_->inTransaction();
+    const SqlConnectParams params = params_;
+    connection_->close();
+    auto connection = makeConnection();
+    try {
+        connection->connect(params);
+    } catch (...) {
+        connection_.reset();
+        open_ = false;
+        throw;
+    }
+    connection_ = std::move(connection);
+    statementsInTransaction_ = 0;
+    if (afterConnect)
+        afterConnect();
+    if (restartTransaction)
+        connection_->startTransaction();
+}
+
+long long DbSession::execute(const QString &sql)
+{
+    if (!connection_)
+        throw SqlError(QStringLiteral("Connection is not open."),
+                       {SqlDiagnostic{QStringLiteral("08003"), 0, QStringLiteral("Connection is not open.")}});
+    try {
+        const long long count = connection_->execute(sql);
+        ++statementsInTransaction_;
+        return count;
+    } catch (const SqlError &error) {
+        if (!mayRetry(error, LossCause::Executing))
+            throw;
+    }
+    reconnect();
+    const long long count = connection_->execute(sql);
+    ++statementsInTransaction_;
+    return count;
+}
+
+std::unique_ptr<SqlRows> DbSession::open(const QString &sql)
+{
+    if (!connection_)
+        throw SqlError(QStringLiteral("Connection is not open."),
+                       {SqlDiagnostic{QStringLiteral("08003"), 0, QStringLiteral("Connection is not open.")}});
+    try {
+        auto rows = connection_->open(sql);
+        ++statementsInTransaction_;
+        return rows;
+    } catch (const SqlError &error) {
+        if (!mayRetry(error, LossCause::Opening))
+            throw;
+    }
+    reconnect();
+    auto rows = connection_->open(sql);
+    ++statementsInTransaction_;
+    return rows;
+}
+
+} // namespace qmr

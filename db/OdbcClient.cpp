@@ -1,0 +1,490 @@
+#include "db/OdbcClient.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+
+namespace qmr {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16 wide strings");
+
+namespace {
+
+const SQLWCHAR *wide(const QString &text)
+{
+    return reinterpret_cast<const SQLWCHAR *>(text.utf16());
+}
+
+QString fromWide(const SQLWCHAR *text, qsizetype length)
+{
+    return QString(reinterpret_cast<const QChar *>(text), length);
+}
+
+SqlDiagnostic clientRecord(const char *state, const QString &text)
+{
+    return SqlDiagnostic{QString::fromLatin1(state), 0, text};
+}
+
+// Every diagnostic record the driver (or driver manager) holds for a handle.
+QList<SqlDiagnostic> diagnosticsOf(SQLSMALLINT type, SQLHANDLE handle)
+{
+    QList<SqlDiagnostic> records;
+    if (!handle)
+        return records;
+    for (SQLSMALLINT number = 1;; ++number) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        std::vector<SQLWCHAR> text(512);
+        SQLRETURN rc = SQLGetDiagRecW(type, handle, number, state, &native, text.data(),
+                                      SQLSMALLINT(text.size()), &length);
+        if (rc == SQL_SUCCESS_WITH_INFO && length >= SQLSMALLINT(text.size())) {
+            text.resize(size_t(length) + 1);
+            rc = SQLGetDiagRecW(type, handle, number, state, &native, text.data(),
+                                SQLSMALLINT(text.size()), &length);
+        }
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        records.append(SqlDiagnostic{fromWide(state, 5), int(native),
+                                     fromWide(text.data(), qMin<qsizetype>(length, text.size() - 1))});
+    }
+    return records;
+}
+
+// The client's text of a failure: each distinct message, without the driver's
+// prefixes, one per line.
+QString textOf(const QList<SqlDiagnostic> &records, const QString &fallback)
+{
+    QStringList lines;
+    for (const SqlDiagnostic &record : records) {
+        const QString line = StripDriverPrefixes(record.text).trimmed();
+        if (!line.isEmpty() && !lines.contains(line))
+            lines.append(line);
+    }
+    return lines.isEmpty() ? fallback : lines.join(QLatin1Char('\r'));
+}
+
+[[noreturn]] void raise(SQLSMALLINT type, SQLHANDLE handle, const QString &fallback)
+{
+    const QList<SqlDiagnostic> records = diagnosticsOf(type, handle);
+    throw SqlError(textOf(records, fallback), records);
+}
+
+// The process-wide ODBC environment, made on first use (ODBC 3 behaviour).
+class Environment {
+public:
+    Environment()
+    {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_))) {
+            env_ = SQL_NULL_HENV;
+            return;
+        }
+        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    }
+    ~Environment()
+    {
+        if (env_)
+            SQLFreeHandle(SQL_HANDLE_ENV, env_);
+    }
+    Environment(const Environment &) = delete;
+    Environment &operator=(const Environment &) = delete;
+
+    SQLHENV get() const
+    {
+        if (!env_)
+            throw SqlError(QStringLiteral("The ODBC driver manager could not be initialised."),
+                           {clientRecord("HY001", QStringLiteral("Environment allocation failed"))});
+        return env_;
+    }
+
+private:
+    SQLHENV env_ = SQL_NULL_HENV;
+};
+
+SQLHENV environment()
+{
+    static Environment env;
+    return env.get();
+}
+
+bool isFreeTdsName(const QString &driverName)
+{
+    return driverName.contains(QLatin1String("freetds"), Qt::CaseInsensitive)
+        || driverName.contains(QLatin1String("libtdsodbc"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// One ODBC handle, freed with its owner.
+class OdbcConnection::Handle {
+public:
+    Handle(SQLSMALLINT type, SQLHANDLE parent, SQLSMALLINT parentType) : type_(type)
+    {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_))) {
+            handle_ = SQL_NULL_HANDLE;
+            raise(parentType, parent, QStringLiteral("The driver manager could not allocate a handle."));
+        }
+    }
+    ~Handle()
+    {
+        if (handle_)
+            SQLFreeHandle(type_, handle_);
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+
+    SQLHANDLE get() const { return handle_; }
+    [[noreturn]] void fail(const QString &fallback) const { raise(type_, handle_, fallback); }
+
+private:
+    SQLSMALLINT type_;
+    SQLHANDLE handle_ = SQL_NULL_HANDLE;
+};
+
+QString StripDriverPrefixes(const QString &text)
+{
+    qsizetype position = 0;
+    while (position < text.size() && text.at(position) == QLatin1Char('[')) {
+        const qsizetype end = text.indexOf(QLatin1Char(']'), position);
+        if (end < 0)
+            break;
+        position = end + 1;
+    }
+    return text.mid(position);
+}
+
+OdbcQuoting QuotingForDriver(const QString &driverName)
+{
+    return isFreeTdsName(driverName) ? OdbcQuoting::FreeTds : OdbcQuoting::OdbcStandard;
+}
+
+QString QuoteOdbcValue(const QString &value, OdbcQuoting quoting, const QString &what)
+{
+    if (value.contains(QChar(0)))
+        throw SqlError(QStringLiteral("The %1 holds a NUL character, which cannot be sent to the "
+                                      "database driver; the connection was not attempted.")
+                           .arg(what));
+    if (quoting == OdbcQuoting::FreeTds) {
+        // FreeTDS takes everything up to the first "};" literally, so only that
+        // pair cannot be carried; anything else, "}" at the end included, can.
+        if (value.contains(QLatin1String("};")))
+            throw SqlError(QStringLiteral("The %1 holds the characters \"};\", which the FreeTDS "
+                                          "driver cannot receive intact; the connection was not "
+                                          "attempted.")
+                               .arg(what));
+        return QLatin1Char('{') + value + QLatin1Char('}');
+    }
+    QString doubled = value;
+    doubled.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + doubled + QLatin1Char('}');
+}
+
+QString BuildOdbcConnectionString(const QString &driverName, const SqlConnectParams &params)
+{
+    const OdbcQuoting quoting = QuotingForDriver(driverName);
+    const auto pair = [quoting](const char *key, const QString &value, const QString &what) {
+        // Every braced value is followed by ";": FreeTDS keeps the closing brace
+        // of a last pair that has none.
+        return QLatin1String(key) + QLatin1Char('=') + QuoteOdbcValue(value, quoting, what)
+            + QLatin1Char(';');
+    };
+
+    QString text = pair("DRIVER", driverName, QStringLiteral("ODBC driver name"));
+    const qsizetype comma = params.server.indexOf(QLatin1Char(','));
+    if (quoting == OdbcQuoting::FreeTds && comma >= 0) {
+        text += pair("Server", params.server.left(comma), QStringLiteral("server name"));
+        text += pair("Port", params.server.mid(comma + 1).trimmed(), QStringLiteral("server port"));
+    } else {
+        // "host" and "host\instance" (FreeTDS asks the server's browser for the
+        // instance's port); Microsoft's driver reads "host,port" itself.
+        text += pair("Server", params.server, QStringLiteral("server name"));
+    }
+    text += pair("Database", params.database, QStringLiteral("database name"));
+    text += pair("UID", params.user, QStringLiteral("user name"));
+    text += pair("PWD", params.password, QStringLiteral("password"));
+    text += QStringLiteral("ApplicationIntent=ReadWrite;");
+    text += QStringLiteral("MARS_Connection=") + QLatin1String(params.mars ? "Yes" : "No")
+        + QLatin1Char(';');
+    if (quoting == OdbcQuoting::FreeTds) {
+        // Text travels as UTF-16 through the wide calls; UTF-8 keeps any narrow
+        // conversion inside the driver lossless.
+        text += QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;");
+    } else {
+        text += QStringLiteral("Encrypt=no;TrustServerCertificate=no;");
+    }
+    return text;
+}
+
+BufferedRows::BufferedRows(QStringList columns, std::vector<std::vector<QVariant>> rows)
+    : columns_(std::move(columns)), rows_(std::move(rows))
+{
+}
+
+bool BufferedRows::next()
+{
+    if (current_ < int(rows_.size()))
+        ++current_;
+    return current_ < int(rows_.size());
+}
+
+QString BufferedRows::columnName(int column) const
+{
+    return columns_.value(column);
+}
+
+QVariant BufferedRows::value(int column) const
+{
+    if (current_ < 0 || current_ >= int(rows_.size()))
+        throw SqlError(QStringLiteral("No current record."));
+    if (column < 0 || column >= int(columns_.size()))
+        throw SqlError(QStringLiteral("Field index out of range: %1.").arg(column));
+    return rows_[size_t(current_)][size_t(column)];
+}
+
+QVariant BufferedRows::value(const QString &column) const
+{
+    for (int i = 0; i < int(columns_.size()); ++i) {
+        if (columns_.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return value(i);
+    }
+    throw SqlError(QStringLiteral("Field '%1' not found").arg(column));
+}
+
+OdbcConnection::OdbcConnection(QString driverName) : driverName_(std::move(driverName)) {}
+
+OdbcConnection::~OdbcConnection()
+{
+    close();
+}
+
+void OdbcConnection::connect(const SqlConnectParams &params)
+{
+    close();
+    QString text = BuildOdbcConnectionString(driverName_, params);
+
+    auto dbc = std::make_unique<Handle>(SQL_HANDLE_DBC, environment(), SQL_HANDLE_ENV);
+    SQLSetConnectAttrW(dbc->get(), SQL_ATTR_LOGIN_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(SQLULEN(params.loginTimeoutSeconds)), SQL_IS_UINTEGER);
+    SQLSetConnectAttrW(dbc->get(), SQL_ATTR_PACKET_SIZE,
+                       reinterpret_cast<SQLPOINTER>(SQLULEN(params.packetSize)), SQL_IS_UINTEGER);
+    SQLSetConnectAttrW(dbc->get(), SQL_ATTR_AUTOCOMMIT,
+                       reinterpret_cast<SQLPOINTER>(params.autoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
+                       SQL_IS_UINTEGER);
+
+    // Never ask the operator for credentials: a refused log-in is an error.
+    const SQLRETURN rc = SQLDriverConnectW(dbc->get(), nullptr, const_cast<SQLWCHAR *>(wide(text)),
+                                           SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    // The text holds the password; do not leave it lying in freed memory.
+    text.fill(QChar(u' '));
+    if (!SQL_SUCCEEDED(rc))
+        dbc->fail(QStringLiteral("Unable to connect to the database server."));
+
+    dbc_ = std::move(dbc);
+    params_ = params;
+    connected_ = true;
+    inTransaction_ = false;
+}
+
+void OdbcConnection::close()
+{
+    if (!dbc_)
+        return;
+    if (connected_) {
+        // Unfinished work is discarded, as the server would on a dropped link;
+        // some drivers refuse to disconnect while a transaction is open.
+        if (inTransaction_ || !params_.autoCommit)
+            SQLEndTran(SQL_HANDLE_DBC, dbc_->get(), SQL_ROLLBACK);
+        SQLDisconnect(dbc_->get());
+    }
+    dbc_.reset();
+    connected_ = false;
+    inTransaction_ = false;
+}
+
+bool OdbcConnection::isConnected() const
+{
+    if (!connected_ || !dbc_)
+        return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (SQL_SUCCEEDED(SQLGetConnectAttrW(dbc_->get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
+        return dead != SQL_CD_TRUE;
+    return true;
+}
+
+void OdbcConnection::requireConnected() const
+{
+    if (!connected_ || !dbc_)
+        throw SqlError(QStringLiteral("Connection is not open."),
+                       {clientRecord("08003", QStringLiteral("Connection is not open."))});
+}
+
+void OdbcConnection::setAutoCommit(bool on)
+{
+    const SQLRETURN rc = SQLSetConnectAttrW(
+        dbc_->get(), SQL_ATTR_AUTOCOMMIT,
+        reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
+    if (!SQL_SUCCEEDED(rc))
+        dbc_->fail(QStringLiteral("The transaction mode could not be changed."));
+}
+
+void OdbcConnection::startTransaction()
+{
+    requireConnected();
+    if (inTransaction_)
+        throw SqlError(QStringLiteral("A transaction is already active."));
+    // A connection without automatic commit is always inside a transaction;
+    // otherwise switching automatic commit off starts one.
+    if (params_.autoCommit)
+        setAutoCommit(false);
+    inTransaction_ = true;
+}
+
+void OdbcConnection::endTransaction(bool commit)
+{
+    requireConnected();
+    const bool wasInTransaction = inTransaction_;
+    inTransaction_ = false;
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_->get(), commit ? SQL_COMMIT : SQL_ROLLBACK);
+    if (!SQL_SUCCEEDED(rc)) {
+        const QList<SqlDiagnostic> records = diagnosticsOf(SQL_HANDLE_DBC, dbc_->get());
+        if (wasInTransaction && params_.autoCommit)
+            SQLSetConnectAttrW(dbc_->get(), SQL_ATTR_AUTOCOMMIT,
+                               reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
+        throw SqlError(textOf(records, QStringLiteral("The transaction could not be ended.")), records);
+    }
+    if (wasInTransaction && params_.autoCommit)
+        setAutoCommit(true);
+}
+
+void OdbcConnection::commit()
+{
+    endTransaction(true);
+}
+
+void OdbcConnection::rollback()
+{
+    endTransaction(false);
+}
+
+namespace {
+
+// Runs `sql` on a new statement of `dbc`; the statement handle stays with the caller.
+SQLRETURN executeDirect(SQLHSTMT statement, const QString &sql)
+{
+    return SQLExecDirectW(statement, const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));
+}
+
+// One column of the current row as text; a null value gives a null QVariant.
+QVariant readText(SQLHSTMT statement, SQLUSMALLINT column)
+{
+    QString text(QLatin1String(""));
+    std::vector<SQLWCHAR> buffer(1024);
+    const SQLLEN capacity = SQLLEN((buffer.size() - 1) * sizeof(SQLWCHAR));
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_WCHAR, buffer.data(),
+                                        SQLLEN(buffer.size() * sizeof(SQLWCHAR)), &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc))
+            raise(SQL_HANDLE_STMT, statement, QStringLiteral("A field could not be read."));
+        if (indicator == SQL_NULL_DATA)
+            return QVariant();
+        const bool complete = indicator != SQL_NO_TOTAL && indicator <= capacity;
+        const SQLLEN bytes = complete ? indicator : capacity;
+        text.append(fromWide(buffer.data(), qsizetype(bytes / SQLLEN(sizeof(SQLWCHAR)))));
+        if (complete)
+            break;
+    }
+    return text;
+}
+
+// Reads the remaining results of a batch so that an error raised by a later
+// statement of it is not lost.
+void drainResults(SQLHSTMT statement, long long *rowsAffected)
+{
+    for (;;) {
+        const SQLRETURN rc = SQLMoreResults(statement);
+        if (rc == SQL_NO_DATA)
+            return;
+        if (!SQL_SUCCEEDED(rc))
+            raise(SQL_HANDLE_STMT, statement, QStringLiteral("The statement failed."));
+        if (rowsAffected) {
+            SQLLEN count = -1;
+            if (SQL_SUCCEEDED(SQLRowCount(statement, &count)) && count >= 0)
+                *rowsAffected = qMax(*rowsAffected, 0LL) + count;
+        }
+    }
+}
+
+} // namespace
+
+long long OdbcConnection::execute(const QString &sql)
+{
+    requireConnected();
+    Handle statement(SQL_HANDLE_STMT, dbc_->get(), SQL_HANDLE_DBC);
+    const SQLRETURN rc = executeDirect(statement.get(), sql);
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc))
+        statement.fail(QStringLiteral("The statement failed."));
+    long long rowsAffected = -1;
+    if (SQL_SUCCEEDED(rc)) {
+        SQLLEN count = -1;
+        if (SQL_SUCCEEDED(SQLRowCount(statement.get(), &count)) && count >= 0)
+            rowsAffected = count;
+    }
+    if (rc != SQL_NO_DATA)
+        drainResults(statement.get(), &rowsAffected);
+    return rowsAffected;
+}
+
+std::unique_ptr<SqlRows> OdbcConnection::open(const QString &sql)
+{
+    requireConnected();
+    Handle statement(SQL_HANDLE_STMT, dbc_->get(), SQL_HANDLE_DBC);
+    const SQLHSTMT stmt = statement.get();
+    SQLRETURN rc = executeDirect(stmt, sql);
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc))
+        statement.fail(QStringLiteral("The statement failed."));
+
+    QStringList columns;
+    std::vector<std::vector<QVariant>> rows;
+    // The first result that has columns is the result set; counts before it
+    // (e.g. of a SET) are passed over.
+    while (rc != SQL_NO_DATA) {
+        SQLSMALLINT count = 0;
+        if (!SQL_SUCCEEDED(SQLNumResultCols(stmt, &count)))
+            statement.fail(QStringLiteral("The result set could not be described."));
+        if (count > 0) {
+            for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(count); ++column) {
+                SQLWCHAR name[256] = {};
+                SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+                SQLULEN size = 0;
+                if (!SQL_SUCCEEDED(SQLDescribeColW(stmt, column, name, SQLSMALLINT(std::size(name)),
+                                                   &length, &type, &size, &digits, &nullable)))
+                    statement.fail(QStringLiteral("The result set could not be described."));
+                columns.append(fromWide(name, qMin<qsizetype>(length, qsizetype(std::size(name)) - 1)));
+            }
+            for (;;) {
+                const SQLRETURN fetched = SQLFetch(stmt);
+                if (fetched == SQL_NO_DATA)
+                    break;
+                if (!SQL_SUCCEEDED(fetched))
+                    statement.fail(QStringLiteral("The rows could not be read."));
+                std::vector<QVariant> row;
+                row.reserve(size_t(count));
+                for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(count); ++column)
+                    row.push_back(readText(stmt, column));
+                rows.push_back(std::move(row));
+            }
+            drainResults(stmt, nullptr);
+            break;
+        }
+        rc = SQLMoreResults(stmt);
+        if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc))
+            statement.fail(QStringLiteral("The statement failed."));
+    }
+    return std::make_unique<BufferedRows>(std::move(columns), std::move(rows));
+}
+
+} // namespace qmr

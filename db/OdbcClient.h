@@ -1,0 +1,84 @@
+#pragma once
+// The SQL client over unixODBC: one connection handle per SqlConnection, a
+// statement handle per call, every diagnostic record of a failure kept.
+
+#include "db/SqlClient.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace qmr {
+
+// How values are written into the driver's connection string. FreeTDS 1.3 ends a
+// braced value at the first "}" followed by ";" and does not undouble "}}";
+// drivers that follow the ODBC rule (Microsoft's) undouble "}}" inside braces.
+enum class OdbcQuoting { FreeTds, OdbcStandard };
+
+// The quoting rule of a driver, judged by its registered name or library file.
+OdbcQuoting QuotingForDriver(const QString &driverName);
+
+// One value as "{...}" for the given rule; throws SqlError (no records) when the
+// driver could not receive it intact. `what` names the value in that message.
+QString QuoteOdbcValue(const QString &value, OdbcQuoting quoting, const QString &what);
+
+// The DSN-less connection string for one connection: the driver, the server
+// ("host", "host,port", "host\instance"), database, SQL log-in and the fixed
+// client options. Throws SqlError before anything is sent when a value cannot
+// be represented. The result holds the password: never log or show it.
+QString BuildOdbcConnectionString(const QString &driverName, const SqlConnectParams &params);
+
+// The driver's message without its "[vendor][component]" prefixes.
+QString StripDriverPrefixes(const QString &text);
+
+// A fully fetched result set. The rows are read when the statement runs, so the
+// connection is free again at once (the company session has no MARS).
+class BufferedRows : public SqlRows {
+public:
+    BufferedRows(QStringList columns, std::vector<std::vector<QVariant>> rows);
+    bool next() override;
+    int columnCount() const override { return int(columns_.size()); }
+    QString columnName(int column) const override;
+    QVariant value(int column) const override;
+    QVariant value(const QString &column) const override;
+    int rowCount() const { return int(rows_.size()); }
+
+private:
+    QStringList columns_;
+    std::vector<std::vector<QVariant>> rows_;
+    int current_ = -1;
+};
+
+class OdbcConnection : public SqlConnection {
+public:
+    // `driverName` as registered with the driver manager (e.g. "FreeTDS").
+    explicit OdbcConnection(QString driverName);
+    ~OdbcConnection() override;
+    OdbcConnection(const OdbcConnection &) = delete;
+    OdbcConnection &operator=(const OdbcConnection &) = delete;
+
+    void connect(const SqlConnectParams &params) override;
+    void close() override;
+    bool isConnected() const override;
+
+    void startTransaction() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override { return inTransaction_; }
+
+    std::unique_ptr<SqlRows> open(const QString &sql) override;
+    long long execute(const QString &sql) override;
+
+private:
+    class Handle;
+    void requireConnected() const;
+    void setAutoCommit(bool on);
+    void endTransaction(bool commit);
+
+    QString driverName_;
+    std::unique_ptr<Handle> dbc_;
+    SqlConnectParams params_;
+    bool connected_ = false;
+    bool inTransaction_ = false;
+};
+
+} // namespace qmr
