@@ -196,7 +196,8 @@ ReadResult readInto(const QString &driveCRoot, WorkstationSettings &record)
     if (!isDir(folder))
         return ReadResult::NoFolder;
     const QString path = SettingsFilePath(driveCRoot);
-    if (!QFileInfo::exists(path))
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
         return ReadResult::NoFile;
 
     // A file that is there but cannot be read is reported rather than taken
