@@ -35,7 +35,9 @@ QString SettingsFilePath(const QString &driveCRoot);
 
 // Fills `record` from the settings file under `driveCRoot`. False, with the
 // record untouched, when no Program Files folder exists, a folder on the way
-// is missing, or the file is missing or cannot be read.
+// is missing, or the file is missing. A file that exists but cannot be read
+// throws SettingsFileError (record untouched): taking it as empty would put
+// defaults on the page that the next Save would store over the real settings.
 bool ReadSettingsFile(const QString &driveCRoot, WorkstationSettings &record);
 // The same for the current application: drive C of its platform, its record.
 bool ReadSettingsFile();
@@ -78,9 +80,10 @@ struct SettingsPage {
     QString edKestrix;
 };
 
-// A settings file that could not be written, or a value that the file cannot
-// hold. what() is the operator's text (UTF-8); the action that called the
-// writer shows it in the standard error box. The previous file is unchanged.
+// A settings file that could not be read or written, or a value that the file
+// cannot hold. what() is the operator's text (UTF-8); the action that called
+// the reader or writer shows it in the standard error box. On a failed write
+// the previous file is unchanged.
 class SettingsFileError : public std::runtime_error {
 public:
     explicit SettingsFileError(const QString &text);

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qmr;
 using WS = WorkstationSettings;
@@ -418,7 +419,12 @@ void TestSettingsFile::replaceKeepsModeAndDropsReaderOnlyKeys()
 {
     DriveC c;
     c.install("[Common]\r\nOnAzure=Y\r\nLegacy=1\r\n[Local]\r\nOnAzure=Y\r\n[Till]\r\nOnAzure=Y\r\n[Extra]\r\nA=B\r\n");
-    QVERIFY(::chmod(QFile::encodeName(c.file()).constData(), 0640) == 0);
+    const QByteArray path = QFile::encodeName(c.file());
+    QVERIFY(::chmod(path.constData(), 0640) == 0);
+    // Another owner can only be given away (and so kept) by root.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        QVERIFY(::chown(path.constData(), 4321, 4322) == 0);
     SettingsPage page;
     WS r;
     fullSave(page, r);
@@ -427,6 +433,12 @@ void TestSettingsFile::replaceKeepsModeAndDropsReaderOnlyKeys()
 
     QCOMPARE(DriveC::bytes(c.file()), fullSaveFile());
     QCOMPARE(modeOf(c.file()), mode_t(0640));
+    if (asRoot) {
+        struct stat st {};
+        QVERIFY(::stat(path.constData(), &st) == 0);
+        QCOMPARE(st.st_uid, uid_t(4321));
+        QCOMPARE(st.st_gid, gid_t(4322));
+    }
     WS back;
     QVERIFY(ReadSettingsFile(c.root(), back));
     QCOMPARE(back.CommonOnAzure, QStringLiteral("N"));
