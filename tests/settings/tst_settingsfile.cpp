@@ -276,6 +276,7 @@ private slots:
     void readWithoutFile_data();
     void readWithoutFile();
     void readUsesX86();
+    void unreadableFileIsReported();
 
     void writeFullRecord();
     void replaceKeepsModeAndDropsReaderOnlyKeys();
@@ -387,6 +388,23 @@ void TestSettingsFile::readUsesX86()
     // The "(x86)" folder wins even where it holds no settings file.
     QVERIFY(QFile::remove(c.file(X86)));
     QVERIFY(!ReadSettingsFile(c.root(), r));
+}
+
+void TestSettingsFile::unreadableFileIsReported()
+{
+    if (::geteuid() == 0)
+        QSKIP("root reads every file");
+    DriveC c;
+    c.install("[Common]\r\nHost=h\r\n");
+    QVERIFY(::chmod(QFile::encodeName(c.file()).constData(), 0) == 0);
+    WS r;
+    initialRecord(r);
+    QVERIFY_THROWS_EXCEPTION(SettingsFileError, ReadSettingsFile(c.root(), r));
+    QCOMPARE(r.CommonHost, QStringLiteral("before"));
+    QString text;
+    QTextStream out(&text);
+    QCOMPARE(PrintSettings(out, c.root()), 1);
+    QVERIFY2(text.startsWith(QStringLiteral("Cannot read file")), qPrintable(text));
 }
 
 void TestSettingsFile::writeFullRecord()
