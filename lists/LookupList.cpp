@@ -17,7 +17,7 @@ QString LookupQueryModuleName()
 {
     // The query component module of the database layer; its name is what the
     // System Error window shows as the program of a failed lookup.
-    return QStringLiteral("Uni");
+    return QString::fromLatin1(QueryModuleName);
 }
 
 bool FilterPresent(const QString &filter)

@@ -240,4 +240,18 @@ void slc_LoadComboFrom(const LookupRowSource &source, const SystemErrorReport &r
     SetDropDownRows(xCombo);
 }
 
+void slc_LoadCombo(const QString &xObject, PickList &xCombo, const QString &xFirstItem,
+                   const QString &xFilter1, const QString &xFilter2)
+{
+    AppContext &context = ctx();
+    TcData *common = context.cData();
+    const LookupRowSource source = [common](const QString &sql) -> std::unique_ptr<SqlRows> {
+        if (!common)
+            throw SqlError(QStringLiteral("The common database session does not exist"));
+        return common->open(sql);
+    };
+    slc_LoadComboFrom(source, &ShowSystemError, context.settings.SystemCode, xObject, xCombo, xFirstItem,
+                      xFilter1, xFilter2);
+}
+
 } // namespace qmr

@@ -645,4 +645,17 @@ void sld_LoadComboFrom(const LookupRowSource &source, WorkstationSettings &setti
     SetDropDownRows(xCombo);
 }
 
+void sld_LoadCombo(const QString &xObject, PickList &xCombo, const QString &xFirstItem, const QString &xFilter1,
+                   const QString &xFilter2, const QString &xFilter3)
+{
+    AppContext &context = ctx();
+    TgData *company = context.gData();
+    const LookupRowSource source = [company](const QString &sql) -> std::unique_ptr<SqlRows> {
+        if (!company)
+            throw SqlError(QStringLiteral("The company database session does not exist"));
+        return company->open(sql);
+    };
+    sld_LoadComboFrom(source, context.settings, xObject, xCombo, xFirstItem, xFilter1, xFilter2, xFilter3);
+}
+
 } // namespace qmr
