@@ -1,1 +1,147 @@
-int main() { return 0; }
+// qmr-sandbox: a small SQL Server look-alike (TDS 7.1-7.4 over SQLite) for tests and demos.
+#include "sandbox/DemoData.h"
+#include "sandbox/Server.h"
+#include "sandbox/ServerState.h"
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int stopPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(stopPipe[1], &c, 1);
+}
+
+void usage(FILE *to)
+{
+    std::fputs("Usage: qmr-sandbox --data DIR [--port N] [--demo] [--login USER:PASSWORD]... [--fault RULE]...\n"
+               "                   [--packet-size N] [--verbose]\n"
+               "  --data DIR         one SQLite file per database (<name>.sqlite); created when missing\n"
+               "  --port N           TCP port on 127.0.0.1 (default 14330, 0 = any free port)\n"
+               "  --demo             add the demo login and create the demo databases when missing\n"
+               "  --login U:P        add an SQL login (may be repeated)\n"
+               "  --fault RULE       fault rule ACTION[*COUNT]|FRAGMENT[|MESSAGE] (drop, error=N, delay=MS)\n"
+               "  --packet-size N    answer every login with this packet size (512..32767)\n"
+               "  --verbose          log connections and statements to stderr\n"
+               "Test tool only: never use it as a database server.\n",
+               to);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace qmr::sandbox;
+    QString dataDir;
+    int port = 14330;
+    bool demo = false;
+    QStringList logins, faults;
+    ServerOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        auto value = [&]() -> QString {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "qmr-sandbox: %s needs a value\n", argv[i]);
+                std::exit(2);
+            }
+            return QString::fromLocal8Bit(argv[++i]);
+        };
+        bool ok = true;
+        if (a == QLatin1String("--data"))
+            dataDir = value();
+        else if (a == QLatin1String("--port"))
+            port = value().toInt(&ok);
+        else if (a == QLatin1String("--demo"))
+            demo = true;
+        else if (a == QLatin1String("--login"))
+            logins << value();
+        else if (a == QLatin1String("--fault"))
+            faults << value();
+        else if (a == QLatin1String("--packet-size")) {
+            options.forcedPacketSize = value().toInt(&ok);
+            ok = ok && options.forcedPacketSize >= 512 && options.forcedPacketSize <= 32767;
+        } else if (a == QLatin1String("--verbose"))
+            options.verbose = true;
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            usage(stdout);
+            return 0;
+        } else
+            ok = false;
+        if (!ok || port < 0 || port > 65535) {
+            std::fprintf(stderr, "qmr-sandbox: bad argument %s\n", argv[i]);
+            usage(stderr);
+            return 2;
+        }
+    }
+    if (dataDir.isEmpty()) {
+        usage(stderr);
+        return 2;
+    }
+    if (!QDir().mkpath(dataDir)) {
+        std::fprintf(stderr, "qmr-sandbox: cannot create %s\n", qPrintable(dataDir));
+        return 1;
+    }
+    ServerState state(QDir(dataDir).absolutePath());
+    for (const QString &l : logins) {
+        const qsizetype colon = l.indexOf(QLatin1Char(':'));
+        if (colon <= 0) {
+            std::fprintf(stderr, "qmr-sandbox: --login needs USER:PASSWORD\n");
+            return 2;
+        }
+        state.addLogin(l.left(colon), l.mid(colon + 1));
+    }
+    for (const QString &f : faults) {
+        QString why;
+        if (!state.addFault(f, &why)) {
+            std::fprintf(stderr, "qmr-sandbox: bad fault rule '%s': %s\n", qPrintable(f), qPrintable(why));
+            return 2;
+        }
+    }
+    QString why;
+    if (state.resolveDatabase(QStringLiteral("master")).isEmpty() && !state.createDatabase(QStringLiteral("master"), &why)) {
+        std::fprintf(stderr, "qmr-sandbox: %s\n", qPrintable(why));
+        return 1;
+    }
+
+    if (::pipe2(stopPipe, O_CLOEXEC) != 0)
+        return 1;
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Server server(state, options);
+    if (!server.listen(port, &why)) {
+        std::fprintf(stderr, "qmr-sandbox: %s\n", qPrintable(why));
+        return 1;
+    }
+    if (demo) {
+        QString user, password;
+        if (!demoLogin(&user, &password) || !createDemoDatabases(state, server.port(), &why)) {
+            std::fprintf(stderr, "qmr-sandbox: %s\n", qPrintable(why.isEmpty() ? QStringLiteral("demo login missing") : why));
+            return 1;
+        }
+        state.addLogin(user, password);
+    }
+    if (!server.startControl(&why)) {
+        std::fprintf(stderr, "qmr-sandbox: %s\n", qPrintable(why));
+        return 1;
+    }
+    std::printf("listening on 127.0.0.1:%d\n", server.port());
+    std::fflush(stdout);
+    server.run(stopPipe[0]);
+    std::fprintf(stderr, "qmr-sandbox: stopped\n");
+    return 0;
+}

@@ -1,0 +1,531 @@
+#include "sandbox/ResultSet.h"
+
+#include "sandbox/ValueText.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sqlite3.h>
+
+namespace qmr::sandbox {
+
+namespace {
+
+using Type = ResultSet::Type;
+
+struct Declared {
+    bool known = false;
+    Type type = Type::NVarChar;
+    int precision = 18;
+    int scale = 0;
+    int length = -1; // characters/bytes; -1 unknown, -2 max
+};
+
+Declared parseDecl(const QString &decl)
+{
+    Declared d;
+    static const QRegularExpression re(QStringLiteral(R"(^\s*([A-Za-z_ ]+?)\s*(?:\(\s*(-?\d+|max)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(decl);
+    if (!m.hasMatch())
+        return d;
+    const QString base = m.captured(1).toLower().simplified();
+    const QString a1 = m.captured(2).toLower();
+    const QString a2 = m.captured(3);
+    d.known = true;
+    if (base == QLatin1String("int") || base == QLatin1String("integer"))
+        d.type = Type::Int4;
+    else if (base == QLatin1String("bigint"))
+        d.type = Type::Int8;
+    else if (base == QLatin1String("smallint"))
+        d.type = Type::Int2;
+    else if (base == QLatin1String("tinyint"))
+        d.type = Type::Int1;
+    else if (base == QLatin1String("bit"))
+        d.type = Type::Bit;
+    else if (base == QLatin1String("decimal") || base == QLatin1String("numeric")) {
+        d.type = Type::Decimal;
+        d.precision = a1.isEmpty() ? 18 : qBound(1, a1.toInt(), 38);
+        d.scale = a2.isEmpty() ? 0 : qBound(0, a2.toInt(), d.precision);
+    } else if (base == QLatin1String("money")) {
+        d.type = Type::Decimal;
+        d.precision = 19;
+        d.scale = 4;
+    } else if (base == QLatin1String("smallmoney")) {
+        d.type = Type::Decimal;
+        d.precision = 10;
+        d.scale = 4;
+    } else if (base == QLatin1String("float") || base == QLatin1String("real") || base == QLatin1String("double")
+               || base == QLatin1String("double precision"))
+        d.type = Type::Float;
+    else if (base.contains(QLatin1String("date")) || base == QLatin1String("smalldatetime"))
+        d.type = Type::DateTime;
+    else if (base.contains(QLatin1String("binary")) || base == QLatin1String("blob") || base == QLatin1String("image"))
+        d.type = Type::VarBinary;
+    else
+        d.type = Type::NVarChar;
+    if (d.type == Type::NVarChar || d.type == Type::VarBinary) {
+        if (a1 == QLatin1String("max") || a1 == QLatin1String("-1"))
+            d.length = -2;
+        else if (!a1.isEmpty())
+            d.length = a1.toInt() > 4000 && d.type == Type::NVarChar ? -2 : a1.toInt();
+    }
+    return d;
+}
+
+using i128 = __int128;
+
+i128 pow10(int n)
+{
+    i128 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// Scaled integer of a value for DECIMAL(p, scale); false when the value is not a number.
+bool scaledDecimal(int type, qint64 i, double d, const QByteArray &text, int scale, i128 &out)
+{
+    if (type == SQLITE_INTEGER) {
+        out = i128(i) * pow10(scale);
+        return true;
+    }
+    if (type == SQLITE_FLOAT) {
+        if (!std::isfinite(d) || std::fabs(d) > 1e37)
+            return false;
+        const long double scaled = std::roundl(static_cast<long double>(d) * std::pow(10.0L, scale));
+        out = i128(scaled);
+        return true;
+    }
+    if (type != SQLITE_TEXT)
+        return false;
+    static const QRegularExpression re(QStringLiteral(R"(^\s*([+-]?)(\d*)(?:\.(\d*))?\s*$)"));
+    const auto m = re.match(QString::fromUtf8(text));
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return false;
+    QString intPart = m.captured(2), frac = m.captured(3);
+    if (intPart.size() > 38)
+        return false;
+    bool roundUp = frac.size() > scale && frac[scale] >= QLatin1Char('5');
+    frac = frac.left(scale).leftJustified(scale, QLatin1Char('0'));
+    i128 v = 0;
+    for (QChar c : intPart + frac)
+        v = v * 10 + (c.unicode() - '0');
+    if (roundUp)
+        v += 1;
+    out = m.captured(1) == QLatin1String("-") ? -v : v;
+    return true;
+}
+
+int digitsOf(i128 v)
+{
+    if (v < 0)
+        v = -v;
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+int decimalBytes(int precision) { return precision <= 9 ? 5 : precision <= 19 ? 9 : precision <= 28 ? 13 : 17; }
+
+bool dateTimeParts(const QByteArray &text, qint32 &days, quint32 &ticks)
+{
+    QDateTime dt;
+    if (!parseDateTime(QString::fromUtf8(text), dt))
+        return false;
+    if (dt.date().year() < 1753)
+        return false;
+    days = qint32(QDate(1900, 1, 1).daysTo(dt.date()));
+    const qint64 ms = dt.time().msecsSinceStartOfDay();
+    ticks = quint32(std::llround(double(ms) * 0.3));
+    return true;
+}
+
+} // namespace
+
+int ResultSet::collect(sqlite3_stmt *stmt)
+{
+    const int n = sqlite3_column_count(stmt);
+    names_.clear();
+    declTypes_.clear();
+    for (int c = 0; c < n; ++c) {
+        QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        const char *origin = sqlite3_column_origin_name(stmt, c);
+        // SQL Server leaves an expression without alias unnamed; SQLite names it after its text.
+        if (!origin && (name.contains(QLatin1Char('(')) || name.contains(QLatin1Char(' '))
+                        || name.contains(QLatin1Char('\'')) || name.contains(QLatin1Char('"'))))
+            name.clear();
+        names_.append(name);
+        declTypes_.append(QString::fromUtf8(sqlite3_column_decltype(stmt, c)));
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVector<Cell> row(n);
+        for (int c = 0; c < n; ++c) {
+            Cell &cell = row[c];
+            cell.type = sqlite3_column_type(stmt, c);
+            switch (cell.type) {
+            case SQLITE_INTEGER:
+                cell.i = sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                cell.d = sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT:
+                cell.bytes = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                        sqlite3_column_bytes(stmt, c));
+                break;
+            case SQLITE_BLOB:
+                cell.bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
+                                        sqlite3_column_bytes(stmt, c));
+                break;
+            default:
+                break;
+            }
+        }
+        rows_.append(row);
+    }
+    return rc;
+}
+
+QVector<ResultSet::Column> ResultSet::columns() const { return plan(TdsVersion::V74); }
+
+QVector<ResultSet::Column> ResultSet::plan(TdsVersion version) const
+{
+    QVector<Column> cols;
+    for (int c = 0; c < names_.size(); ++c) {
+        Column col;
+        col.name = names_[c];
+        col.declType = declTypes_[c];
+        const Declared decl = parseDecl(declTypes_[c]);
+
+        bool anyInt = false, anyFloat = false, anyText = false, anyBlob = false;
+        qint64 minI = 0, maxI = 0;
+        int maxTextBytes = 0, maxBlobBytes = 0;
+        for (const auto &row : rows_) {
+            const Cell &cell = row[c];
+            switch (cell.type) {
+            case SQLITE_INTEGER:
+                if (!anyInt)
+                    minI = maxI = cell.i;
+                anyInt = true;
+                minI = qMin(minI, cell.i);
+                maxI = qMax(maxI, cell.i);
+                break;
+            case SQLITE_FLOAT:
+                anyFloat = true;
+                break;
+            case SQLITE_TEXT:
+                anyText = true;
+                maxTextBytes = qMax(maxTextBytes, int(QString::fromUtf8(cell.bytes).size() * 2));
+                break;
+            case SQLITE_BLOB:
+                anyBlob = true;
+                maxBlobBytes = qMax(maxBlobBytes, int(cell.bytes.size()));
+                break;
+            default:
+                break;
+            }
+        }
+        auto fitsInt = [&](qint64 lo, qint64 hi) { return !anyFloat && !anyText && !anyBlob && (!anyInt || (minI >= lo && maxI <= hi)); };
+
+        bool chosen = false;
+        if (decl.known) {
+            switch (decl.type) {
+            case Type::Int1:
+            case Type::Int2:
+            case Type::Int4:
+            case Type::Int8:
+                if (fitsInt(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())) {
+                    col.type = decl.type == Type::Int8 ? Type::Int8
+                        : (decl.type == Type::Int1 && fitsInt(0, 255))           ? Type::Int1
+                        : (decl.type == Type::Int2 && fitsInt(-32768, 32767))    ? Type::Int2
+                                                                                 : Type::Int4;
+                    chosen = true;
+                } else if (fitsInt(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max())) {
+                    col.type = Type::Int8;
+                    chosen = true;
+                }
+                break;
+            case Type::Bit:
+                if (fitsInt(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max())) {
+                    col.type = Type::Bit;
+                    chosen = true;
+                }
+                break;
+            case Type::Float:
+                if (!anyText && !anyBlob) {
+                    col.type = Type::Float;
+                    chosen = true;
+                }
+                break;
+            case Type::Decimal: {
+                bool ok = !anyBlob;
+                int precision = decl.precision;
+                for (const auto &row : rows_) {
+                    const Cell &cell = row[c];
+                    if (!ok || cell.type == SQLITE_NULL)
+                        continue;
+                    i128 v = 0;
+                    if (!scaledDecimal(cell.type, cell.i, cell.d, cell.bytes, decl.scale, v) || digitsOf(v) > 38)
+                        ok = false;
+                    else
+                        precision = qMax(precision, digitsOf(v));
+                }
+                if (ok) {
+                    col.type = Type::Decimal;
+                    col.precision = precision;
+                    col.scale = decl.scale;
+                    chosen = true;
+                }
+                break;
+            }
+            case Type::DateTime: {
+                bool ok = !anyInt && !anyFloat && !anyBlob;
+                for (const auto &row : rows_) {
+                    qint32 days;
+                    quint32 ticks;
+                    if (ok && row[c].type == SQLITE_TEXT && !dateTimeParts(row[c].bytes, days, ticks))
+                        ok = false;
+                }
+                if (ok) {
+                    col.type = Type::DateTime;
+                    chosen = true;
+                }
+                break;
+            }
+            case Type::VarBinary:
+                if (!anyInt && !anyFloat) {
+                    col.type = Type::VarBinary;
+                    col.maxBytes = decl.length == -2 ? 0xFFFF : decl.length > 0 ? decl.length : 8000;
+                    chosen = true;
+                }
+                break;
+            case Type::NVarChar:
+                col.type = Type::NVarChar;
+                col.maxBytes = decl.length == -2 ? 0xFFFF : decl.length > 0 ? decl.length * 2 : 8000;
+                chosen = true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!chosen) {
+            if (anyBlob && !anyText && !anyInt && !anyFloat) {
+                col.type = Type::VarBinary;
+                col.maxBytes = 8000;
+            } else if (anyText || anyBlob) {
+                col.type = Type::NVarChar;
+                col.maxBytes = 8000;
+            } else if (anyFloat) {
+                col.type = Type::Float;
+            } else if (fitsInt(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())) {
+                col.type = Type::Int4;
+            } else {
+                col.type = Type::Int8;
+            }
+        }
+        if (col.type == Type::NVarChar || col.type == Type::VarBinary) {
+            const int longest = col.type == Type::NVarChar ? maxTextBytes : maxBlobBytes;
+            if (col.type == Type::NVarChar && (anyInt || anyFloat))
+                col.maxBytes = qMax(col.maxBytes, 80);
+            if (col.maxBytes != 0xFFFF && longest > col.maxBytes)
+                col.maxBytes = longest <= 8000 ? 8000 : 0xFFFF;
+            if (col.maxBytes == 0xFFFF && version == TdsVersion::V71)
+                col.maxBytes = 8000; // no (max) types before 7.2: values are cut to 4000 characters
+        }
+        cols.append(col);
+    }
+    return cols;
+}
+
+void ResultSet::encode(TdsWriter &out) const
+{
+    const QVector<Column> cols = plan(out.version());
+    out.u8(0x81);
+    out.u16(uint16_t(cols.size()));
+    for (const Column &c : cols) {
+        if (out.atLeast72())
+            out.u32(0);
+        else
+            out.u16(0);
+        out.u16(0x0001); // nullable
+        switch (c.type) {
+        case Type::Int1:
+            out.u8(0x26);
+            out.u8(1);
+            break;
+        case Type::Int2:
+            out.u8(0x26);
+            out.u8(2);
+            break;
+        case Type::Int4:
+            out.u8(0x26);
+            out.u8(4);
+            break;
+        case Type::Int8:
+            out.u8(0x26);
+            out.u8(8);
+            break;
+        case Type::Bit:
+            out.u8(0x68);
+            out.u8(1);
+            break;
+        case Type::Float:
+            out.u8(0x6D);
+            out.u8(8);
+            break;
+        case Type::Decimal:
+            out.u8(0x6A);
+            out.u8(uint8_t(decimalBytes(c.precision)));
+            out.u8(uint8_t(c.precision));
+            out.u8(uint8_t(c.scale));
+            break;
+        case Type::DateTime:
+            out.u8(0x6F);
+            out.u8(8);
+            break;
+        case Type::NVarChar:
+            out.u8(0xE7);
+            out.u16(uint16_t(c.maxBytes));
+            out.bytes(kCollation, 5);
+            break;
+        case Type::VarBinary:
+            out.u8(0xA5);
+            out.u16(uint16_t(c.maxBytes));
+            break;
+        }
+        out.bVarchar(c.name);
+    }
+    for (const auto &row : rows_) {
+        out.u8(0xD1);
+        for (int i = 0; i < cols.size(); ++i)
+            encodeCell(out, cols[i], row[i]);
+    }
+}
+
+void ResultSet::encodeCell(TdsWriter &out, const Column &c, const Cell &cell) const
+{
+    const bool null = cell.type == SQLITE_NULL;
+    switch (c.type) {
+    case Type::Int1:
+    case Type::Int2:
+    case Type::Int4:
+    case Type::Int8: {
+        const int len = c.type == Type::Int1 ? 1 : c.type == Type::Int2 ? 2 : c.type == Type::Int4 ? 4 : 8;
+        if (null) {
+            out.u8(0);
+            return;
+        }
+        out.u8(uint8_t(len));
+        const quint64 v = quint64(cell.i);
+        for (int k = 0; k < len; ++k)
+            out.u8(uint8_t((v >> (8 * k)) & 0xFF));
+        return;
+    }
+    case Type::Bit:
+        if (null) {
+            out.u8(0);
+            return;
+        }
+        out.u8(1);
+        out.u8(cell.i != 0 ? 1 : 0);
+        return;
+    case Type::Float: {
+        if (null) {
+            out.u8(0);
+            return;
+        }
+        const double d = cell.type == SQLITE_INTEGER ? double(cell.i) : cell.d;
+        quint64 bits;
+        static_assert(sizeof(bits) == sizeof(d));
+        std::memcpy(&bits, &d, sizeof(d));
+        out.u8(8);
+        out.u64(bits);
+        return;
+    }
+    case Type::Decimal: {
+        i128 v = 0;
+        if (null || !scaledDecimal(cell.type, cell.i, cell.d, cell.bytes, c.scale, v)) {
+            out.u8(0);
+            return;
+        }
+        const int len = decimalBytes(c.precision);
+        out.u8(uint8_t(len));
+        out.u8(v < 0 ? 0 : 1);
+        unsigned __int128 mag = v < 0 ? (unsigned __int128)(-v) : (unsigned __int128)v;
+        for (int k = 0; k < len - 1; ++k) {
+            out.u8(uint8_t(mag & 0xFF));
+            mag >>= 8;
+        }
+        return;
+    }
+    case Type::DateTime: {
+        qint32 days;
+        quint32 ticks;
+        if (null || !dateTimeParts(cell.bytes, days, ticks)) {
+            out.u8(0);
+            return;
+        }
+        out.u8(8);
+        out.i32(days);
+        out.u32(ticks);
+        return;
+    }
+    case Type::NVarChar:
+    case Type::VarBinary: {
+        QByteArray payload;
+        if (!null) {
+            if (c.type == Type::VarBinary) {
+                payload = cell.bytes;
+            } else {
+                QString s;
+                if (cell.type == SQLITE_INTEGER)
+                    s = QString::number(cell.i);
+                else if (cell.type == SQLITE_FLOAT)
+                    s = realText(cell.d);
+                else
+                    s = QString::fromUtf8(cell.bytes);
+                if (c.maxBytes != 0xFFFF && s.size() * 2 > c.maxBytes)
+                    s.truncate(c.maxBytes / 2);
+                payload.reserve(s.size() * 2);
+                for (QChar ch : s) {
+                    payload.append(char(ch.unicode() & 0xFF));
+                    payload.append(char(ch.unicode() >> 8));
+                }
+            }
+            if (c.maxBytes != 0xFFFF && payload.size() > c.maxBytes)
+                payload.truncate(c.maxBytes);
+        }
+        if (c.maxBytes == 0xFFFF) { // PLP
+            if (null) {
+                out.u64(~quint64(0));
+                return;
+            }
+            out.u64(quint64(payload.size()));
+            qsizetype pos = 0;
+            while (pos < payload.size()) {
+                const qsizetype n = qMin<qsizetype>(payload.size() - pos, 8000);
+                out.u32(uint32_t(n));
+                out.bytes(payload.constData() + pos, n);
+                pos += n;
+            }
+            out.u32(0);
+            return;
+        }
+        if (null) {
+            out.u16(0xFFFF);
+            return;
+        }
+        out.u16(uint16_t(payload.size()));
+        out.bytes(payload);
+        return;
+    }
+    }
+}
+
+} // namespace qmr::sandbox

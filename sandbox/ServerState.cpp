@@ -1,0 +1,206 @@
+#include "sandbox/ServerState.h"
+
+#include "sandbox/SqlTranslator.h"
+#include "sandbox/SqliteFunctions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace qmr::sandbox {
+
+std::optional<FaultRule> FaultRule::parse(const QString &text, QString *error)
+{
+    const QStringList parts = text.split(QLatin1Char('|'));
+    if (parts.size() < 2) {
+        if (error)
+            *error = QStringLiteral("expected ACTION[*COUNT]|FRAGMENT[|MESSAGE]");
+        return std::nullopt;
+    }
+    FaultRule rule;
+    QString action = parts[0].trimmed();
+    const qsizetype star = action.indexOf(QLatin1Char('*'));
+    if (star >= 0) {
+        bool ok = false;
+        rule.remaining = action.mid(star + 1).toInt(&ok);
+        if (!ok || rule.remaining <= 0) {
+            if (error)
+                *error = QStringLiteral("bad count in '%1'").arg(parts[0]);
+            return std::nullopt;
+        }
+        action = action.left(star);
+    }
+    const QString name = action.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+    const QString arg = action.section(QLatin1Char('='), 1).trimmed();
+    bool ok = true;
+    if (name == QLatin1String("drop") && arg.isEmpty()) {
+        rule.action = Drop;
+    } else if (name == QLatin1String("error")) {
+        rule.action = Error;
+        rule.number = arg.toInt(&ok);
+    } else if (name == QLatin1String("delay")) {
+        rule.action = Delay;
+        rule.delayMs = arg.toInt(&ok);
+        ok = ok && rule.delayMs >= 0;
+    } else {
+        ok = false;
+    }
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("unknown action '%1' (drop, error=NUMBER, delay=MS)").arg(parts[0]);
+        return std::nullopt;
+    }
+    rule.fragment = normaliseForMatch(parts[1]);
+    rule.message = parts.size() > 2 ? parts.mid(2).join(QLatin1Char('|')) : QString();
+    if (rule.action == Error && rule.message.isEmpty())
+        rule.message = QStringLiteral("Sandbox fault: error %1.").arg(rule.number);
+    return rule;
+}
+
+ServerState::ServerState(const QString &dataDir) : dataDir_(dataDir) {}
+
+void ServerState::addLogin(const QString &user, const QString &password)
+{
+    std::lock_guard lock(mutex_);
+    logins_.insert(user.toLower(), password);
+}
+
+bool ServerState::checkLogin(const QString &user, const QString &password) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = logins_.constFind(user.toLower());
+    return it != logins_.constEnd() && it.value() == password;
+}
+
+bool ServerState::validDatabaseName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_@$#-]{0,127}$"));
+    return re.match(name).hasMatch();
+}
+
+QString ServerState::resolveDatabase(const QString &name) const
+{
+    if (!validDatabaseName(name))
+        return {};
+    const QStringList files = QDir(dataDir_).entryList({QStringLiteral("*.sqlite")}, QDir::Files);
+    for (const QString &f : files) {
+        const QString base = f.chopped(7);
+        if (base.compare(name, Qt::CaseInsensitive) == 0)
+            return base;
+    }
+    return {};
+}
+
+QString ServerState::databasePath(const QString &storedName) const
+{
+    return QDir(dataDir_).filePath(storedName + QStringLiteral(".sqlite"));
+}
+
+bool ServerState::createDatabase(const QString &name, QString *error)
+{
+    std::lock_guard lock(mutex_);
+    if (!validDatabaseName(name)) {
+        *error = QStringLiteral("Invalid database name '%1'.").arg(name);
+        return false;
+    }
+    if (!resolveDatabase(name).isEmpty()) {
+        *error = QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(name);
+        return false;
+    }
+    sqlite3 *db = nullptr;
+    const QByteArray path = databasePath(name).toLocal8Bit();
+    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
+sqlite3 *ServerState::open(const QString &storedName, QString *error) const
+{
+    sqlite3 *db = nullptr;
+    const QByteArray path = databasePath(storedName).toLocal8Bit();
+    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK)
+        rc = registerTsqlFunctions(db);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+void ServerState::logStatement(const QString &text)
+{
+    std::lock_guard lock(mutex_);
+    log_.append(normaliseForMatch(text));
+}
+
+int ServerState::countStatements(const QString &fragment) const
+{
+    const QString f = normaliseForMatch(fragment);
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const QString &s : log_)
+        if (s.contains(f))
+            ++n;
+    return n;
+}
+
+bool ServerState::addFault(const QString &rule, QString *error)
+{
+    auto parsed = FaultRule::parse(rule, error);
+    if (!parsed)
+        return false;
+    std::lock_guard lock(mutex_);
+    faults_.append(*parsed);
+    return true;
+}
+
+void ServerState::clearFaults()
+{
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+std::optional<FaultRule> ServerState::matchFault(const QString &text)
+{
+    const QString t = normaliseForMatch(text);
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < faults_.size(); ++i) {
+        FaultRule &r = faults_[i];
+        if (!t.contains(r.fragment))
+            continue;
+        FaultRule hit = r;
+        if (r.remaining > 0 && --r.remaining == 0)
+            faults_.removeAt(i);
+        return hit;
+    }
+    return std::nullopt;
+}
+
+QString ServerState::execDirect(const QString &database, const QString &sql)
+{
+    const QString stored = resolveDatabase(database);
+    if (stored.isEmpty())
+        return QStringLiteral("unknown database '%1'").arg(database);
+    QString error;
+    sqlite3 *db = open(stored, &error);
+    if (!db)
+        return error;
+    char *msg = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK)
+        error = msg ? QString::fromUtf8(msg) : QStringLiteral("SQLite error %1").arg(rc);
+    sqlite3_free(msg);
+    sqlite3_close(db);
+    return error;
+}
+
+} // namespace qmr::sandbox

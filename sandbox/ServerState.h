@@ -1,0 +1,69 @@
+#pragma once
+// What all connections of the sandbox share: logins, the data directory with one SQLite file per
+// database, the statement log and the fault rules. Thread-safe.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+struct sqlite3;
+
+namespace qmr::sandbox {
+
+struct FaultRule {
+    enum Action { Drop, Error, Delay };
+    Action action = Drop;
+    int number = 0;
+    int delayMs = 0;
+    int remaining = -1; // -1: every time
+    QString fragment;   // normalised (lower case, single blanks)
+    QString message;
+
+    // ACTION[*COUNT]|FRAGMENT[|MESSAGE], ACTION = drop | error=NUMBER | delay=MS
+    static std::optional<FaultRule> parse(const QString &text, QString *error);
+};
+
+class ServerState {
+public:
+    explicit ServerState(const QString &dataDir);
+
+    QString dataDir() const { return dataDir_; }
+
+    void addLogin(const QString &user, const QString &password);
+    bool checkLogin(const QString &user, const QString &password) const;
+
+    // Database names are matched without regard to case, as SQL Server does.
+    static bool validDatabaseName(const QString &name);
+    QString resolveDatabase(const QString &name) const; // the stored name, or empty when unknown
+    QString databasePath(const QString &storedName) const;
+    // Creates an empty database file (WAL journal). False with a reason when it exists or fails.
+    bool createDatabase(const QString &name, QString *error);
+    // Opens a connection to a stored database with the T-SQL functions registered.
+    sqlite3 *open(const QString &storedName, QString *error) const;
+
+    void logStatement(const QString &text);
+    int countStatements(const QString &fragment) const;
+
+    bool addFault(const QString &rule, QString *error);
+    void clearFaults();
+    std::optional<FaultRule> matchFault(const QString &text);
+
+    int nextSpid() { return spid_.fetch_add(1); }
+
+    // Runs SQLite SQL directly on a database (control channel); returns an empty text or the error.
+    QString execDirect(const QString &database, const QString &sql);
+
+private:
+    QString dataDir_;
+    mutable std::mutex mutex_;
+    QHash<QString, QString> logins_; // lower-case user -> password
+    QStringList log_;                // normalised statement texts
+    QVector<FaultRule> faults_;
+    std::atomic<int> spid_{51};
+};
+
+} // namespace qmr::sandbox

@@ -1,0 +1,101 @@
+#pragma once
+// One client connection: TDS packets in, SQLite work, TDS tokens out. Runs on its own thread;
+// anything malformed ends this connection only.
+
+#include "sandbox/SqlTranslator.h"
+#include "sandbox/TdsWriter.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+
+struct sqlite3;
+
+namespace qmr::sandbox {
+
+class ServerState;
+
+struct ServerOptions {
+    int forcedPacketSize = 0; // 0: use what the client asks for
+    bool verbose = false;
+};
+
+class Session {
+public:
+    Session(int fd, ServerState &state, const ServerOptions &options);
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    void run();
+    int spid() const { return spid_; }
+
+private:
+    enum class Outcome { Continue, Abort, Drop };
+    struct Message {
+        uint8_t type = 0;
+        uint8_t status = 0;
+        QByteArray payload;
+    };
+
+    bool readExact(char *p, size_t n, int timeoutMs);
+    bool readMessage(Message &m, bool firstPacketHeaderRead = false);
+    bool sendReply(const TdsWriter &out);
+    bool pollAttention(int waitMs);
+    bool waitCancellable(int ms);
+
+    bool handlePrelogin(const Message &m);
+    bool handleLogin(const Message &m);
+    bool handleBatch(const Message &m);
+    bool handleRpc(const Message &m);
+    bool handleTransactionManager(const Message &m);
+    bool skipAllHeaders(const QByteArray &payload, int &pos) const;
+
+    // Runs a batch text; false = drop the connection.
+    bool runBatch(const QString &sql, TdsWriter &out, const QHash<QString, QString> &parameters = {});
+    Outcome runStatement(const QVector<Token> &tokens, const StatementRange &r, TdsWriter &out,
+                         const QHash<QString, QString> &parameters);
+    Outcome runSql(const QVector<Token> &tokens, int first, int last, TdsWriter &out,
+                   const QHash<QString, QString> &parameters);
+    Outcome useDatabase(const QString &name, TdsWriter &out);
+    Outcome beginTran(TdsWriter &out, bool withDone = true);
+    Outcome endTran(bool commit, TdsWriter &out, bool fromTsql, bool withDone = true);
+    bool ensureWriteTransaction(QString *error);
+    bool attach(const QString &database, QString *error);
+
+    void error(TdsWriter &out, int number, int cls, const QString &text, int state = 1);
+    void done(TdsWriter &out, uint16_t status, uint16_t cmd, uint64_t rows);
+    uint16_t xactBit() const;
+    QByteArray descriptor() const;
+    void closeDatabase();
+
+    static int progressCallback(void *self);
+
+    int fd_; // owned by the caller of run()
+    qsizetype currentBatchStart_ = 0;
+    ServerState &state_;
+    ServerOptions options_;
+    int spid_;
+    TdsVersion version_ = TdsVersion::V74;
+    int packetSize_ = 4096;
+    bool preloginDone_ = false;
+    bool loggedIn_ = false;
+    bool closed_ = false;
+    bool attention_ = false;
+    bool nocount_ = false;
+    QString user_;
+    QString database_;
+    sqlite3 *db_ = nullptr;
+    QSet<QString> attached_;
+    // Transactions: the client's view (tranCount_) and whether SQLite holds a write transaction.
+    // SQLite's transaction starts at the first write so that reads before it see the latest
+    // committed rows, as under SQL Server's READ COMMITTED.
+    int tranCount_ = 0;
+    bool sqliteTxn_ = false;
+    uint64_t tranId_ = 0;
+    uint32_t tranSeq_ = 0;
+};
+
+} // namespace qmr::sandbox

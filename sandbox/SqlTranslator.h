@@ -1,0 +1,75 @@
+#pragma once
+// T-SQL as the console and its tools send it, turned into SQLite SQL.
+//
+// The sandbox keeps its data in SQLite, so each statement of a batch is translated: bracketed and
+// quoted names, N'' literals, table hints such as WITH (NOLOCK), the dbo schema, @@SPID and the other
+// system values, TOP n, CAST/CONVERT, ISNULL/LEN/LEFT/RIGHT/STR/CONCAT and friends, and "+" between
+// strings (which SQLite would add as numbers) become their SQLite equivalents.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace qmr::sandbox {
+
+struct Token {
+    enum Kind { Word, QuotedId, String, Number, Variable, SysVar, Op, LParen, RParen, Comma, Semicolon, Dot, Other,
+                Literal /* ready-made SQLite literal (a bound parameter's value) */ };
+    Kind kind = Other;
+    QString text;      // Word/Op/Number/...: as written; QuotedId/String: the unquoted content
+    bool space = false; // blank (or comment) before the token
+    int begin = 0;     // position in the source text
+    int end = 0;
+    bool national = false; // N'...'
+
+    bool isWord(const char *upper) const;
+    bool isIdent() const { return kind == Word || kind == QuotedId; }
+};
+
+struct SqlFailure {
+    int number = 0; // SQL Server error number (0 = no failure)
+    int cls = 16;
+    QString text;
+};
+
+struct LexResult {
+    QVector<Token> tokens;
+    SqlFailure failure;
+};
+
+LexResult lexSql(const QString &sql);
+
+// One statement of a batch: the token range [first, last) and its source text.
+struct StatementRange {
+    int first = 0;
+    int last = 0;
+    QString text;
+};
+
+// T-SQL separates statements with ";" or simply by starting the next one; both are recognised.
+QVector<StatementRange> splitStatements(const QString &sql, const QVector<Token> &tokens);
+
+struct TranslateContext {
+    int spid = 0;
+    int tranCount = 0;
+    QString database; // the session's current database (three-part names naming it are stripped)
+    QHash<QString, QString> parameters; // "@p1" (lower case) -> SQLite literal, for RPC calls
+};
+
+struct Translation {
+    QString sql;
+    QStringList attach; // other databases the statement names (db.dbo.table); attached under their name
+    SqlFailure failure;
+};
+
+Translation translateStatement(const QVector<Token> &tokens, int first, int last, const TranslateContext &ctx);
+
+// Convenience for tests: lex, and translate the whole text as one statement.
+Translation translateSql(const QString &sql, const TranslateContext &ctx = {});
+
+// Lower-cased text with every run of blanks made one blank: how fault rules and the statement log
+// compare statement texts.
+QString normaliseForMatch(const QString &text);
+
+} // namespace qmr::sandbox

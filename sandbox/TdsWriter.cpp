@@ -1,0 +1,149 @@
+#include "sandbox/TdsWriter.h"
+
+namespace qmr::sandbox {
+
+void TdsWriter::u16(uint16_t v)
+{
+    u8(uint8_t(v & 0xFF));
+    u8(uint8_t(v >> 8));
+}
+
+void TdsWriter::u32(uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        u8(uint8_t((v >> (8 * i)) & 0xFF));
+}
+
+void TdsWriter::u64(uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        u8(uint8_t((v >> (8 * i)) & 0xFF));
+}
+
+void TdsWriter::ucs2(const QString &s)
+{
+    for (QChar c : s)
+        u16(c.unicode());
+}
+
+void TdsWriter::bVarchar(const QString &s)
+{
+    const QString t = s.left(255);
+    u8(uint8_t(t.size()));
+    ucs2(t);
+}
+
+void TdsWriter::usVarchar(const QString &s)
+{
+    const QString t = s.left(65535);
+    u16(uint16_t(t.size()));
+    ucs2(t);
+}
+
+void TdsWriter::envChange(uint8_t type, const QString &newValue, const QString &oldValue)
+{
+    const QString n = newValue.left(255), o = oldValue.left(255);
+    u8(0xE3);
+    u16(uint16_t(1 + 1 + 2 * n.size() + 1 + 2 * o.size()));
+    u8(type);
+    bVarchar(n);
+    bVarchar(o);
+}
+
+void TdsWriter::envChangeBytes(uint8_t type, const QByteArray &newValue, const QByteArray &oldValue)
+{
+    u8(0xE3);
+    u16(uint16_t(1 + 1 + newValue.size() + 1 + oldValue.size()));
+    u8(type);
+    u8(uint8_t(newValue.size()));
+    bytes(newValue);
+    u8(uint8_t(oldValue.size()));
+    bytes(oldValue);
+}
+
+void TdsWriter::message(bool error, int number, uint8_t state, uint8_t cls, const QString &text,
+                        const QString &proc, int line)
+{
+    const QString msg = text.left(4000);
+    const QString server = QString::fromLatin1(kServerName);
+    const QString procName = proc.left(255);
+    const int lineWidth = atLeast72() ? 4 : 2;
+    const int length = 4 + 1 + 1 + 2 + 2 * int(msg.size()) + 1 + 2 * int(server.size()) + 1
+        + 2 * int(procName.size()) + lineWidth;
+    u8(error ? 0xAA : 0xAB);
+    u16(uint16_t(length));
+    i32(number);
+    u8(state);
+    u8(cls);
+    usVarchar(msg);
+    bVarchar(server);
+    bVarchar(procName);
+    if (lineWidth == 4)
+        i32(line);
+    else
+        u16(uint16_t(line));
+}
+
+void TdsWriter::loginAck(uint32_t tdsVersionBE)
+{
+    const QString prog = QString::fromLatin1(kProgName);
+    u8(0xAD);
+    u16(uint16_t(1 + 4 + 1 + 2 * prog.size() + 4));
+    u8(0x01); // interface: SQL
+    u8(uint8_t(tdsVersionBE >> 24));
+    u8(uint8_t(tdsVersionBE >> 16));
+    u8(uint8_t(tdsVersionBE >> 8));
+    u8(uint8_t(tdsVersionBE));
+    bVarchar(prog);
+    // 16.0.1000: what SQLGetInfo(SQL_DBMS_VER) reports as "16.00.1000"
+    u8(16);
+    u8(0);
+    u8(0x03);
+    u8(0xE8);
+}
+
+void TdsWriter::done(uint16_t status, uint16_t cmd, uint64_t rowCount, uint8_t token)
+{
+    if (token == 0xFD)
+        lastDone_ = data_.size();
+    u8(token);
+    u16(status);
+    u16(cmd);
+    if (atLeast72())
+        u64(rowCount);
+    else
+        u32(uint32_t(rowCount));
+}
+
+void TdsWriter::finishLastDone()
+{
+    if (lastDone_ < 0 || lastDone_ + 2 >= data_.size())
+        return;
+    data_[lastDone_ + 1] = char(uint8_t(data_[lastDone_ + 1]) & ~uint8_t(done::More));
+}
+
+QByteArray packetize(const QByteArray &payload, int packetSize, uint16_t spid, uint8_t type)
+{
+    const int body = qMax(packetSize, 512) - 8;
+    QByteArray out;
+    qsizetype pos = 0;
+    uint8_t packetId = 1;
+    do {
+        const qsizetype n = qMin<qsizetype>(body, payload.size() - pos);
+        const bool last = pos + n >= payload.size();
+        const uint16_t len = uint16_t(n + 8);
+        out.append(char(type));
+        out.append(char(last ? 0x01 : 0x00));
+        out.append(char(len >> 8));
+        out.append(char(len & 0xFF));
+        out.append(char(spid >> 8));
+        out.append(char(spid & 0xFF));
+        out.append(char(packetId++));
+        out.append(char(0));
+        out.append(payload.constData() + pos, n);
+        pos += n;
+    } while (pos < payload.size());
+    return out;
+}
+
+} // namespace qmr::sandbox
