@@ -6,10 +6,12 @@
 #include "platform/LinuxPlatform.h"
 #include "platform/LocalConfig.h"
 #include "settings/MachineIdentity.h"
+#include "settings/SettingsFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextStream>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -84,8 +86,17 @@ int main(int argc, char **argv)
         return 0;
     }
     if (options.printSettings) {
-        std::fputs("--print-settings is not available in this build\n", stderr);
-        return 1;
+        // Support output only: no window, no database.
+        QTextStream out(stdout);
+        try {
+            const int code = qmr::PrintSettings(out, options.driveC);
+            out.flush();
+            return code;
+        } catch (const std::exception &e) {
+            out.flush();
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
     }
 
     QApplication app(argc, argv);

@@ -1,7 +1,10 @@
 #include "console/TfrmQMR000.h"
 
 #include "app/AppContext.h"
+#include "app/Dialogs.h"
 #include "app/InitGlobals.h"
+#include "app/LogIn.h"
+#include "settings/SettingsFile.h"
 #include "app/StatusLine.h"
 
 #include <QCloseEvent>
@@ -49,6 +52,12 @@ void TfrmQMR000::FormShow()
     s.SystemCode = QStringLiteral("QUORVEX");
     InitGlobals();
     statusBar1_->setPanelText(2, QStringLiteral("Version : ") + s.ProgramVersion);
+    // Nobody gets past this point without an accepted operator.
+    if (!OperatorLogIn()) {
+        close();
+        return;
+    }
+    ReadSettingsFile();
 }
 
 void TfrmQMR000::closeEvent(QCloseEvent *event)

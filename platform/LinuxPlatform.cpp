@@ -225,11 +225,17 @@ bool LinuxPlatform::startRegistration(const QString &libraryPath)
 
 QString LinuxPlatform::shortDateText(const QDate &date, const QLocale &locale)
 {
+    const QString iso = date.toString(QStringLiteral("yyyy-MM-dd"));
     const QString format = locale.dateFormat(QLocale::ShortFormat);
-    // Month or day names would make the daily passwords untypeable.
+    // Month or day names, or digits other than 0-9, would make the daily
+    // passwords untypeable in the upper-case password box.
     if (format.contains(QStringLiteral("MMM")) || format.contains(QStringLiteral("ddd")))
-        return date.toString(QStringLiteral("yyyy-MM-dd"));
-    return locale.toString(date, format);
+        return iso;
+    const QString text = locale.toString(date, format);
+    for (QChar c : text)
+        if (c.unicode() > 0x7E || c.isLetter())
+            return iso;
+    return text;
 }
 
 QString LinuxPlatform::todayShortDate()

@@ -65,6 +65,9 @@ void TestLinuxPlatform::shortDate_data()
     QTest::newRow("year first (sv_SE)") << "sv_SE" << "2026-03-07";
     QTest::newRow("day first (de_DE)") << "de_DE" << "07.03.26";
     QTest::newRow("month first (en_US)") << "en_US" << "3/7/26";
+    // Month names or non-Latin digits fall back to ISO.
+    QTest::newRow("month name (C)") << "C" << "2026-03-07";
+    QTest::newRow("Arabic digits (ar_EG)") << "ar_EG" << "2026-03-07";
 }
 
 void TestLinuxPlatform::shortDate()
