@@ -1,6 +1,7 @@
 #include "sandbox/Session.h"
 
 #include "sandbox/ResultSet.h"
+#include "sandbox/RpcRequest.h"
 #include "sandbox/ServerState.h"
 
 #include <QElapsedTimer>
@@ -548,6 +549,7 @@ bool Session::runBatch(const QString &sql, TdsWriter &out, const QHash<QString, 
 
 void Session::error(TdsWriter &out, int number, int cls, const QString &text, int state)
 {
+    errorSent_ = true;
     out.message(true, number, uint8_t(state), uint8_t(cls), text);
 }
 
@@ -935,10 +937,112 @@ bool Session::handleTransactionManager(const Message &m)
 
 bool Session::handleRpc(const Message &m)
 {
-    Q_UNUSED(m);
+    int pos = 0;
+    if (!skipAllHeaders(m.payload, pos))
+        return false;
+    QString why;
+    const auto req = parseRpc(m.payload, pos, true, &why);
     TdsWriter out(version_);
-    error(out, 50000, 16, QStringLiteral("The sandbox server does not support remote procedure calls yet."));
-    out.done(done::Error, 0, 0);
+    if (!req) {
+        if (why.isEmpty())
+            return false; // malformed
+        error(out, 8009, 16, QStringLiteral("The incoming RPC request is not supported by the sandbox: %1.").arg(why));
+        out.done(done::Error, 0, 0, 0xFE);
+        return sendReply(out);
+    }
+    const QVector<RpcParam> &params = req->params;
+    auto fail = [&](int number, const QString &text) {
+        error(out, number, 16, text);
+        out.done(done::Error, 0, 0, 0xFE);
+        return sendReply(out);
+    };
+    QString sql;
+    QStringList names;
+    int valuesFrom = 0;
+    int handleOrdinal = -1;
+    int handle = 0;
+    bool execute = true;
+    switch (req->procId) {
+    case 10: // sp_executesql @stmt [, @params, values...]
+        if (params.isEmpty())
+            return fail(8144, QStringLiteral("Procedure or function sp_executesql has too many arguments specified."));
+        sql = params[0].text;
+        if (params.size() > 1)
+            names = declaredParameters(params[1].text);
+        valuesFrom = 2;
+        break;
+    case 13: // sp_prepexec @handle OUTPUT, @params, @stmt, values...
+    case 11: // sp_prepare @handle OUTPUT, @params, @stmt, @options
+        if (params.size() < 3)
+            return fail(8144, QStringLiteral("Procedure or function has too few arguments specified."));
+        names = declaredParameters(params[1].text);
+        sql = params[2].text;
+        handle = nextHandle_++;
+        prepared_.insert(handle, {sql, names});
+        handleOrdinal = 0;
+        valuesFrom = 3;
+        execute = req->procId == 13;
+        break;
+    case 12: { // sp_execute @handle, values...
+        if (params.isEmpty() || params[0].isNull)
+            return fail(8179, QStringLiteral("Could not find prepared statement with handle 0."));
+        const auto it = prepared_.constFind(int(params[0].integer));
+        if (it == prepared_.constEnd())
+            return fail(8179, QStringLiteral("Could not find prepared statement with handle %1.").arg(params[0].integer));
+        sql = it->first;
+        names = it->second;
+        valuesFrom = 1;
+        break;
+    }
+    case 15: // sp_unprepare @handle
+        if (!params.isEmpty())
+            prepared_.remove(int(params[0].integer));
+        execute = false;
+        break;
+    default:
+        return fail(2812, QStringLiteral("Could not find stored procedure '%1'.")
+                              .arg(req->procName.isEmpty() ? QString::number(req->procId) : req->procName));
+    }
+    QHash<QString, QString> values;
+    for (int i = valuesFrom, k = 0; i < params.size(); ++i, ++k) {
+        const QString name = !params[i].name.isEmpty() ? params[i].name : names.value(k);
+        if (!name.isEmpty())
+            values.insert(name.toLower(), params[i].literal);
+    }
+    bool hadError = false;
+    if (execute) {
+        out.setInProc(true);
+        errorSent_ = false;
+        if (!runBatch(sql, out, values) || closed_)
+            return false;
+        out.setInProc(false);
+        hadError = errorSent_;
+        if (attention_) {
+            attention_ = false;
+            out.clear();
+            out.done(done::Attn, 0, 0);
+            return sendReply(out);
+        }
+    }
+    out.u8(0x79); // RETURNSTATUS
+    out.i32(0);
+    if (handleOrdinal >= 0) { // RETURNVALUE: the new handle as an output INT
+        const QString name = params[handleOrdinal].name;
+        out.u8(0xAC);
+        out.u16(uint16_t(handleOrdinal));
+        out.bVarchar(name);
+        out.u8(0x01);
+        if (out.atLeast72())
+            out.u32(0);
+        else
+            out.u16(0);
+        out.u16(0x0001);
+        out.u8(0x26);
+        out.u8(4);
+        out.u8(4);
+        out.i32(handle);
+    }
+    out.done(uint16_t((hadError ? done::Error : 0) | xactBit()), 0, 0, 0xFE);
     return sendReply(out);
 }
 

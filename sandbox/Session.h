@@ -6,6 +6,9 @@
 #include "sandbox/TdsWriter.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QPair>
+#include <QStringList>
 #include <QSet>
 #include <QString>
 #include <atomic>
@@ -85,6 +88,7 @@ private:
     bool closed_ = false;
     bool attention_ = false;
     bool nocount_ = false;
+    bool errorSent_ = false;
     QString user_;
     QString database_;
     sqlite3 *db_ = nullptr;
@@ -95,6 +99,9 @@ private:
     int tranCount_ = 0;
     bool sqliteTxn_ = false;
     uint64_t tranId_ = 0;
+    // Statements prepared with sp_prepexec/sp_prepare: handle -> (text, declared parameter names).
+    QHash<int, QPair<QString, QStringList>> prepared_;
+    int nextHandle_ = 1;
     uint32_t tranSeq_ = 0;
 };
 

@@ -104,6 +104,8 @@ void TdsWriter::loginAck(uint32_t tdsVersionBE)
 
 void TdsWriter::done(uint16_t status, uint16_t cmd, uint64_t rowCount, uint8_t token)
 {
+    if (token == 0xFD && inProc_)
+        token = 0xFF;
     if (token == 0xFD)
         lastDone_ = data_.size();
     u8(token);

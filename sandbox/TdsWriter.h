@@ -69,11 +69,15 @@ public:
     // Removes the MORE bit from the last DONE written (the batch ended early or normally).
     void finishLastDone();
     bool hasDone() const { return lastDone_ >= 0; }
+    // Inside a remote procedure call every statement ends with DONEINPROC instead of DONE.
+    void setInProc(bool inProc) { inProc_ = inProc; }
+    bool inProc() const { return inProc_; }
 
 private:
     TdsVersion version_;
     QByteArray data_;
     qsizetype lastDone_ = -1;
+    bool inProc_ = false;
 };
 
 // Cuts a token stream into reply packets (type 0x04) of at most packetSize bytes.
