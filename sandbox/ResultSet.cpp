@@ -147,7 +147,7 @@ bool dateTimeParts(const QByteArray &text, qint32 &days, quint32 &ticks)
 
 } // namespace
 
-int ResultSet::collect(sqlite3_stmt *stmt)
+int ResultSet::collect(sqlite3_stmt *stmt, const QStringList &castTypes)
 {
     const int n = sqlite3_column_count(stmt);
     names_.clear();
@@ -160,7 +160,8 @@ int ResultSet::collect(sqlite3_stmt *stmt)
                         || name.contains(QLatin1Char('\'')) || name.contains(QLatin1Char('"'))))
             name.clear();
         names_.append(name);
-        declTypes_.append(QString::fromUtf8(sqlite3_column_decltype(stmt, c)));
+        const char *decl = sqlite3_column_decltype(stmt, c);
+        declTypes_.append(decl ? QString::fromUtf8(decl) : castTypes.value(c));
     }
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

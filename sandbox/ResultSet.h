@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 
@@ -21,7 +22,9 @@ class ResultSet {
 public:
     // Steps the statement to its end. Returns the last SQLite result code (SQLITE_DONE when all
     // rows were read).
-    int collect(sqlite3_stmt *stmt);
+    // castTypes: for expression columns, the type the statement cast them to ("bit", "decimal(9,2)"),
+    // by position; used where SQLite knows no declared type.
+    int collect(sqlite3_stmt *stmt, const QStringList &castTypes = {});
     void encode(TdsWriter &out) const;
     qint64 rowCount() const { return rows_.size(); }
 

@@ -846,7 +846,7 @@ Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int la
         }
         if (sqlite3_column_count(st) > 0) {
             ResultSet rs;
-            rc = rs.collect(st);
+            rc = rs.collect(st, selectListCastTypes(tokens, first, last));
             if (rc != SQLITE_DONE) {
                 const int code = sqlite3_extended_errcode(db_);
                 const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));

@@ -1077,6 +1077,61 @@ Translation translateSql(const QString &sql, const TranslateContext &ctx)
     return translateStatement(lex.tokens, 0, int(lex.tokens.size()), ctx);
 }
 
+QStringList selectListCastTypes(const QVector<Token> &tokens, int first, int last)
+{
+    QStringList types;
+    if (first >= last || !tokens[first].isWord("SELECT"))
+        return types;
+    int i = first + 1;
+    while (i < last && (tokens[i].isWord("DISTINCT") || tokens[i].isWord("ALL")))
+        ++i;
+    if (i < last && tokens[i].isWord("TOP"))
+        i += (i + 1 < last && tokens[i + 1].kind == Token::LParen) ? 4 : 2;
+    int itemStart = i, depth = 0;
+    for (; i <= last; ++i) {
+        const bool end = i == last || (depth == 0 && (tokens[i].isWord("FROM") || tokens[i].isWord("INTO")
+                                                      || tokens[i].isWord("WHERE") || tokens[i].isWord("UNION")
+                                                      || tokens[i].isWord("ORDER")));
+        if (end || (depth == 0 && tokens[i].kind == Token::Comma)) {
+            QString type;
+            const Token &t = tokens[qMin(itemStart, last - 1)];
+            const bool isCast = t.isWord("CAST") || t.isWord("TRY_CAST");
+            const bool isConvert = t.isWord("CONVERT") || t.isWord("TRY_CONVERT");
+            if (itemStart < i && (isCast || isConvert) && itemStart + 1 < i && tokens[itemStart + 1].kind == Token::LParen) {
+                // the type: after the last top-level AS (CAST) or right after "(" (CONVERT)
+                int d = 0, typeAt = isConvert ? itemStart + 2 : -1;
+                for (int k = itemStart + 1; k < i && isCast; ++k) {
+                    if (tokens[k].kind == Token::LParen)
+                        ++d;
+                    else if (tokens[k].kind == Token::RParen)
+                        --d;
+                    else if (d == 1 && tokens[k].isWord("AS"))
+                        typeAt = k + 1;
+                }
+                if (typeAt > 0 && typeAt < i && tokens[typeAt].isIdent()) {
+                    type = tokens[typeAt].text;
+                    if (typeAt + 1 < i && tokens[typeAt + 1].kind == Token::LParen) {
+                        type += QLatin1Char('(');
+                        for (int k = typeAt + 2; k < i && tokens[k].kind != Token::RParen; ++k)
+                            type += tokens[k].text;
+                        type += QLatin1Char(')');
+                    }
+                }
+            }
+            types << type;
+            itemStart = i + 1;
+            if (end)
+                break;
+            continue;
+        }
+        if (tokens[i].kind == Token::LParen)
+            ++depth;
+        else if (tokens[i].kind == Token::RParen)
+            --depth;
+    }
+    return types;
+}
+
 QString normaliseForMatch(const QString &text) { return text.simplified().toLower(); }
 
 } // namespace qmr::sandbox

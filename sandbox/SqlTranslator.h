@@ -65,6 +65,10 @@ struct Translation {
 
 Translation translateStatement(const QVector<Token> &tokens, int first, int last, const TranslateContext &ctx);
 
+// For a SELECT statement: per select-list item, the type text of a top-level CAST/CONVERT
+// ("bit", "decimal(10,2)"), or empty. Lets expression columns keep the type they were cast to.
+QStringList selectListCastTypes(const QVector<Token> &tokens, int first, int last);
+
 // Convenience for tests: lex, and translate the whole text as one statement.
 Translation translateSql(const QString &sql, const TranslateContext &ctx = {});
 
