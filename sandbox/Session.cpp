@@ -205,7 +205,13 @@ bool Session::readMessage(Message &m, bool firstPacketHeaderRead)
         if (!readExact(reinterpret_cast<char *>(h), 8, timeout))
             return false;
         const int len = (h[2] << 8) | h[3];
-        if (len < 8)
+        if (len < 8 || (h[1] & ~0x1B) != 0)
+            return false;
+        // Only request types this server answers; anything else (a stray HTTP request, noise) is
+        // refused at its header instead of waiting for a body that will never come.
+        static const QSet<uint8_t> before = {0x12, 0x10};
+        static const QSet<uint8_t> after = {0x01, 0x03, 0x06, 0x0E};
+        if (!(loggedIn_ ? after : before).contains(h[0]))
             return false;
         if (first) {
             m.type = h[0];

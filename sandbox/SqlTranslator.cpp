@@ -229,6 +229,7 @@ QVector<StatementRange> splitStatements(const QString &sql, const QVector<Token>
     QString first;
     bool sawSelect = false;
     bool sawSet = false;
+    bool sawValues = false;
 
     auto flush = [&](int end) {
         if (end > start) {
@@ -242,7 +243,7 @@ QVector<StatementRange> splitStatements(const QString &sql, const QVector<Token>
         depth = 0;
         caseDepth = 0;
         first.clear();
-        sawSelect = sawSet = false;
+        sawSelect = sawSet = sawValues = false;
     };
 
     for (int i = 0; i < n; ++i) {
@@ -269,6 +270,8 @@ QVector<StatementRange> splitStatements(const QString &sql, const QVector<Token>
                 sawSelect = true;
             continue;
         }
+        if (up == QLatin1String("VALUES"))
+            sawValues = true;
         if (up == QLatin1String("CASE"))
             ++caseDepth;
         else if (up == QLatin1String("END") && caseDepth > 0)
@@ -282,7 +285,7 @@ QVector<StatementRange> splitStatements(const QString &sql, const QVector<Token>
             if (prev.isWord("UNION") || prev.isWord("ALL") || prev.isWord("EXCEPT") || prev.isWord("INTERSECT")
                 || prev.kind == Token::LParen)
                 split = false;
-            else if ((first == QLatin1String("INSERT") || first == QLatin1String("WITH")) && !sawSelect)
+            else if (((first == QLatin1String("INSERT") && !sawValues) || first == QLatin1String("WITH")) && !sawSelect)
                 split = false;
             else if ((first == QLatin1String("CREATE") || first == QLatin1String("ALTER")) && prev.isWord("AS"))
                 split = false;

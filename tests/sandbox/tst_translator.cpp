@@ -108,6 +108,8 @@ private slots:
                                            << QStringList{"WITH x AS (SELECT 1 AS a) SELECT a FROM x WITH (NOLOCK)"};
         QTest::newRow("INSERT ... SELECT stays") << "INSERT INTO t SELECT * FROM u SELECT 2"
                                                  << QStringList{"INSERT INTO t SELECT * FROM u", "SELECT 2"};
+        QTest::newRow("INSERT ... VALUES then SELECT") << "INSERT INTO t VALUES (1) SELECT 2"
+                                                       << QStringList{"INSERT INTO t VALUES (1)", "SELECT 2"};
         QTest::newRow("semicolon in a string") << "SELECT ';' SELECT 'x'" << QStringList{"SELECT ';'", "SELECT 'x'"};
     }
     void splitting()

@@ -1,0 +1,400 @@
+// The sandbox driven by SQL Server clients that nobody here wrote: FreeTDS `tsql` and unixODBC
+// `isql` with the FreeTDS driver. Log-ins, types and NULLs, SQL Server's error numbers, T-SQL
+// transactions, many clients at once, 512-byte packets, a statement of every catalogue shape, and
+// hostile packets that must end only their own connection.
+
+#include "support/SandboxServer.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using qmr::test::SandboxServer;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment clientEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TDSVER"), QStringLiteral("7.4"));
+    return env;
+}
+
+// tsql reads "go"-separated batches from its input; -o q keeps prompts out of the output.
+QProcess *startTsql(const SandboxServer &s, const QString &database, const QString &batches,
+                    const QString &user = SandboxServer::user(), const QString &password = SandboxServer::password())
+{
+    auto *p = new QProcess;
+    p->setProcessEnvironment(clientEnvironment());
+    p->start(QStringLiteral("tsql"), {QStringLiteral("-H"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(s.port()),
+                                      QStringLiteral("-U"), user, QStringLiteral("-P"), password, QStringLiteral("-D"), database,
+                                      QStringLiteral("-o"), QStringLiteral("q")});
+    p->write((batches + QStringLiteral("\ngo\nexit\n")).toUtf8());
+    p->closeWriteChannel();
+    return p;
+}
+
+Run finish(QProcess *p)
+{
+    Run r;
+    if (!p->waitForFinished(60000))
+        p->kill();
+    r.exitCode = p->exitCode();
+    r.out = QString::fromUtf8(p->readAllStandardOutput());
+    r.err = QString::fromUtf8(p->readAllStandardError());
+    delete p;
+    return r;
+}
+
+Run tsql(const SandboxServer &s, const QString &database, const QString &batches,
+         const QString &user = SandboxServer::user(), const QString &password = SandboxServer::password())
+{
+    return finish(startTsql(s, database, batches, user, password));
+}
+
+// isql, DSN-less through the FreeTDS driver; one statement per input line; rows as "a|b|c" with
+// a header line first; -v puts the driver's diagnostics on stdout.
+Run isql(const SandboxServer &s, const QString &database, const QString &lines)
+{
+    QProcess p;
+    p.setProcessEnvironment(clientEnvironment());
+    p.start(QStringLiteral("isql"), {QStringLiteral("-b"), QStringLiteral("-v"), QStringLiteral("-d|"), QStringLiteral("-c"),
+                                     QStringLiteral("-k"), s.odbcConnectionString(database)});
+    p.write((lines + QLatin1Char('\n')).toUtf8());
+    p.closeWriteChannel();
+    Run r;
+    if (!p.waitForFinished(60000))
+        p.kill();
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QStringList dataLines(const QString &out)
+{
+    QStringList lines;
+    for (const QString &l : out.split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty() && !l.startsWith(QLatin1String("SQLRowCount")) && !l.contains(QLatin1String("rows fetched")))
+            lines << l.trimmed();
+    return lines;
+}
+
+// Raw TCP to the sandbox for the hostile-packet tests.
+int rawConnect(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True when the server closed the connection within the time.
+bool closedByServer(int fd, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    char buf[4096];
+    while (t.elapsed() < ms) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 100) > 0) {
+            const ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
+            if (n <= 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+QByteArray packet(uint8_t type, const QByteArray &payload, uint8_t status = 0x01, int lengthOverride = -1)
+{
+    const int len = lengthOverride >= 0 ? lengthOverride : int(payload.size()) + 8;
+    QByteArray p;
+    p.append(char(type)).append(char(status)).append(char(len >> 8)).append(char(len & 0xFF));
+    p.append(4, '\0');
+    return p + payload;
+}
+
+} // namespace
+
+class TestSandboxClients : public QObject {
+    Q_OBJECT
+
+private:
+    SandboxServer server_;
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("tsql")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("isql")).isEmpty())
+            QSKIP("tsql (freetds-bin) and isql (unixodbc) are needed");
+        QVERIFY(server_.start());
+    }
+
+    void loginAcceptedAndRefused_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("test login") << "QVXCommon" << SandboxServer::user() << SandboxServer::password() << "SPID";
+        QTest::newRow("demo login") << "QVXTill" << SandboxServer::demoUser() << SandboxServer::demoPassword() << "SPID";
+        QTest::newRow("user name case") << "master" << SandboxServer::user().toUpper() << SandboxServer::password() << "SPID";
+        QTest::newRow("password case matters") << "QVXCommon" << SandboxServer::user() << SandboxServer::password().toUpper()
+                                               << "Msg 18456 (severity 14";
+        QTest::newRow("unknown user") << "QVXCommon" << "nobody" << "x" << "Login failed for user 'nobody'.";
+        QTest::newRow("unknown database") << "QVXNope" << SandboxServer::user() << SandboxServer::password()
+                                          << "Cannot open database \"QVXNope\" requested by the login. The login failed.";
+        QTest::newRow("path in database name") << "../QVXCommon" << SandboxServer::user() << SandboxServer::password() << "Msg 4060";
+    }
+    void loginAcceptedAndRefused()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        const Run r = tsql(server_, database, QStringLiteral("SELECT @@SPID AS SPID"), user, password);
+        QVERIFY2((r.out + r.err).contains(expected), qPrintable(r.out + r.err));
+    }
+
+    void rowsWithTypesAndNulls()
+    {
+        const Run r = isql(server_, QStringLiteral("QVXCompany01"),
+                           QStringLiteral("SELECT [TaxCode], [TaxRate], [FromDate], [ToDate], [SeqNo] FROM SysTax WITH (NOLOCK) "
+                                          "WHERE [SeqNo] >= 4 ORDER BY SeqNo"));
+        QCOMPARE(dataLines(r.out), QStringList({QStringLiteral("TaxCode|TaxRate|FromDate|ToDate|SeqNo"),
+                                                QStringLiteral("I|15.0000|2018-04-01 00:00:00.000|2099-12-31 00:00:00.000|4"),
+                                                QStringLiteral("L|12.5000|2020-03-01 00:00:00.000||5")}));
+        const Run t = tsql(server_, QStringLiteral("QVXCommon"),
+                           QStringLiteral("SELECT [ErrorNo], [Comment] FROM vcErrorMessages WITH (NOLOCK) WHERE [Suite] = 'QUORVEX' "
+                                          "AND [ErrorNo] IN ('1002', '1003') ORDER BY [ErrorNo]"));
+        QVERIFY2(t.out.contains(QLatin1String("1002\t\n1003\tNULL")), qPrintable(t.out));
+    }
+
+    void sqlServerErrorNumbers_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("208") << "SELECT * FROM vcNothing" << "Msg 208 (severity 16, state 1) from QMR-SANDBOX Line 1:\n\t\"Invalid object name 'vcNothing'.\"";
+        QTest::newRow("207") << "SELECT [NoColumn] FROM vcSettings" << "Msg 207 (severity 16, state 1) from QMR-SANDBOX Line 1:\n\t\"Invalid column name 'NoColumn'.\"";
+        QTest::newRow("102") << "SELECT [Suite] FROM vcSettings WHERE [Suite] = 'X' AND ) ORDER BY [Suite]"
+                             << "Msg 102 (severity 15, state 1) from QMR-SANDBOX Line 1:\n\t\"Incorrect syntax near ')'.\"";
+        QTest::newRow("dangling AND, as a catalogue filter out of range gives")
+            << "SELECT [TxTp], [TxTpDesc] FROM vcSysTxTp WITH (NOLOCK)  WHERE [Suite] = 'QUORVEX' AND  ORDER BY [TxTp]"
+            << "Msg 156 (severity 15, state 1) from QMR-SANDBOX Line 1:\n\t\"Incorrect syntax near the keyword 'ORDER'.\"";
+        QTest::newRow("COMMIT without BEGIN") << "COMMIT" << "Msg 3902 (severity 16";
+        QTest::newRow("stored procedure") << "EXEC sp_who" << "Could not find stored procedure 'sp_who'.";
+    }
+    void sqlServerErrorNumbers()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        const Run r = tsql(server_, QStringLiteral("QVXCommon"), sql + QStringLiteral("\ngo\nSELECT 'still here'"));
+        QVERIFY2(r.err.contains(expected), qPrintable(r.err));
+        QVERIFY2(r.out.contains(QLatin1String("still here")), qPrintable(r.out));
+    }
+
+    void transactionsCommittedAndRolledBack()
+    {
+        QVERIFY(server_.execSqlite(QStringLiteral("QVXTill"), QStringLiteral("CREATE TABLE TxnTest (Id INT PRIMARY KEY, Note NVARCHAR(20))")));
+        const Run r = tsql(server_, QStringLiteral("QVXTill"),
+                           QStringLiteral("BEGIN TRAN\nINSERT INTO TxnTest (Id, Note) VALUES (1, 'committed')\n"
+                                          "SELECT @@TRANCOUNT AS InTran\nCOMMIT TRAN\ngo\n"
+                                          "BEGIN TRANSACTION; INSERT INTO [dbo].[TxnTest] (Id, Note) VALUES (2, N'rolled back'); "
+                                          "UPDATE TxnTest SET Note = 'changed' WHERE Id = 1; ROLLBACK\ngo\n"
+                                          "SELECT @@TRANCOUNT AS AfterTran, COUNT(*) AS Rows, MAX(Note) AS Note FROM TxnTest"));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY2(r.out.contains(QLatin1String("InTran\n1\n")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QLatin1String("AfterTran\tRows\tNote\n0\t1\tcommitted")), qPrintable(r.out));
+        // a duplicate key ends that statement only, as SQL Server does
+        const Run dup = tsql(server_, QStringLiteral("QVXTill"),
+                             QStringLiteral("INSERT INTO TxnTest VALUES (1, 'again') SELECT COUNT(*) AS N FROM TxnTest"));
+        QVERIFY2(dup.err.contains(QLatin1String("Msg 2627")), qPrintable(dup.err));
+        QVERIFY2(dup.out.contains(QLatin1String("N\n1")), qPrintable(dup.out));
+    }
+
+    void manyClientsAtOnce()
+    {
+        const int clients = 24;
+        QList<QProcess *> running;
+        for (int i = 0; i < clients; ++i)
+            running << startTsql(server_, i % 2 ? QStringLiteral("QVXCompany01") : QStringLiteral("QVXCommon"),
+                                 QStringLiteral("SELECT @@SPID AS SPID\nWAITFOR DELAY '00:00:00.300'\nSELECT 'done' AS Status"));
+        QSet<int> spids;
+        for (QProcess *p : running) {
+            const Run r = finish(p);
+            QVERIFY2(r.out.contains(QLatin1String("Status\ndone")), qPrintable(r.out + r.err));
+            const QStringList lines = r.out.split(QLatin1Char('\n'));
+            spids.insert(lines.value(lines.indexOf(QStringLiteral("SPID")) + 1).toInt());
+        }
+        QCOMPARE(spids.size(), clients);
+        QVERIFY(!spids.contains(0));
+    }
+
+    // Replies cut into 512-byte packets and requests arriving in 512-byte packets.
+    void packetSize512()
+    {
+        SandboxServer small;
+        QVERIFY(small.start({QStringLiteral("--packet-size"), QStringLiteral("512")}));
+        const QString marker = QString(1500, QLatin1Char('q'));
+        const Run r = tsql(small, QStringLiteral("QVXCompany01"),
+                           QStringLiteral("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                          "SELECT COUNT(*) AS Rows, MAX(LEN(REPLICATE('x', i))) AS Longest FROM n\ngo\n"
+                                          "WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                          "SELECT i, REPLICATE(N'é', 100) AS Filler FROM n\ngo\n"
+                                          "SELECT LEN('%1') AS Sent")
+                               .arg(marker));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY2(r.out.contains(QLatin1String("Rows\tLongest\n3000\t3000")), qPrintable(r.out.left(300)));
+        QVERIFY2(r.out.contains(QLatin1String("400\t") + QString(100, QChar(0xE9))), "the last of 400 wide rows arrived whole");
+        QVERIFY2(r.out.contains(QLatin1String("Sent\n1500")), qPrintable(r.out.right(200)));
+    }
+
+    // One statement of every shape the two lookup catalogues build, through isql.
+    void catalogueShapes_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("rows");
+        const QString common = QStringLiteral("QVXCommon"), company = QStringLiteral("QVXCompany01");
+        QTest::newRow("common plain, suite filter") << common
+            << "SELECT [SvrCatCode], [SvrCatDesc] FROM vcSvrCategory WITH (NOLOCK) WHERE [Suite] = 'QUORVEX' ORDER BY [SvrCatCode] "
+            << QStringList{"SvrCatCode|SvrCatDesc", "HO|Head Office Server", "PRD|Production Server", "STR|Store Server", "TST|Test and Training Server"};
+        QTest::newRow("common, two-space hint, multi-column order") << common
+            << "SELECT [VatBoxNo], [Description] FROM vcVATForm  WITH (NOLOCK) WHERE [SectionTotal] <> 'Y' ORDER BY [VATBoxNo] "
+            << QStringList{"VatBoxNo|Description", "1|Standard rated supplies", "14|Capital goods imported", "1A|Standard rated capital goods", "2|Zero rated supplies"};
+        QTest::newRow("log-in databases") << common
+            << "SELECT [DisplayName], [DBDbase], [DefCO], [DefBranch], [DBHost]  FROM vcSettings WITH (NOLOCK) ORDER BY [DisplaySeq]"
+            << QStringList{"DisplayName|DBDbase|DefCO|DefBranch|DBHost",
+                           QStringLiteral("Quorvex Retail|QVXCompany01|01|HO|%1").arg(server_.server()),
+                           QStringLiteral("Quorvex Wholesale|QVXCompany02|02|CPT|%1").arg(server_.server()),
+                           QStringLiteral("Quorvex Training|QVXTraining|01|JHB|%1").arg(server_.server())};
+        QTest::newRow("error catalogue") << common
+            << "SELECT [ErrorNo], [Message], [Comment]   FROM vcErrorMessages WITH (NOLOCK)   WHERE [Suite] = 'QUORVEX'  AND [ErrorNo] = '1004'"
+            << QStringList{"ErrorNo|Message|Comment", "1004|The operator's session has expired.|Log in again; the operator's open sale is kept."};
+        QTest::newRow("warehouses of company and branch") << company
+            << "SELECT [WH], [WHName] FROM SYSWH WITH (NOLOCK) WHERE [CO] = '01'   AND [Branch] = 'HO' ORDER BY [WH]"
+            << QStringList{"WH|WHName", "HO1|Head Office Main Store", "HO2|Head Office Returns", "HOX|Head Office Quarantine"};
+        QTest::newRow("tax with IN and numeric order") << company
+            << "SELECT [TaxCode], [TaxDesc], [TaxRate], [FromDate], [ToDate], [Usage]   FROM SysTax WITH (NOLOCK) WHERE [Usage] IN ( 'B','O') ORDER BY SeqNo"
+            << QStringList{"TaxCode|TaxDesc|TaxRate|FromDate|ToDate|Usage", "S|Standard Rate|15.0000|2018-04-01 00:00:00.000|2099-12-31 00:00:00.000|B",
+                           "Z|Zero Rated|0.0000|2000-01-01 00:00:00.000|2099-12-31 00:00:00.000|B", "E|Exempt|0.0000|2000-01-01 00:00:00.000|2099-12-31 00:00:00.000|O"};
+        QTest::newRow("join with aliases") << company
+            << "SELECT T0.TxTp, T1.TxTpDesc, T0.MsgType   FROM SysTxanSMS T0  WITH (NOLOCK) INNER JOIN SysTxTp T1    ON T0.TxTp = T1.TxTp WHERE T0.MsgType IN ('U','O') ORDER BY T0.TxTp"
+            << QStringList{"TxTp|TxTpDesc|MsgType", "CRN|Credit Note|O", "INV|Tax Invoice|U"};
+        QTest::newRow("string + string") << company
+            << "SELECT [BudYear], [FromAP] + ' to ' + [ToAP] AS [Period]  FROM SYSBudgetPeriods WITH (NOLOCK) WHERE [CO] = '01'   AND [ModCode] = 'GLG' ORDER BY [BudYear]"
+            << QStringList{"BudYear|Period", "2024|202403 to 202502", "2025|202503 to 202602"};
+        QTest::newRow("CAST + CAST, DESC") << company
+            << "SELECT [GLYear], CAST([FromAP] as nvarchar(6)) + ' - '+ CAST([ToAP] as nvarchar(6)) AS Period FROM GLGCALENDAR WITH (NOLOCK) WHERE [CO] = '01' ORDER BY [GLYear] DESC"
+            << QStringList{"GLYear|Period", "2025|202503 - 202602", "2024|202403 - 202502", "2023|202303 - 202402"};
+        QTest::newRow("join on code master, own closing clause") << company
+            << "SELECT T0.BillCode, T1.Description   FROM SVMTechBillCodes T0 WITH (NOLOCK) INNER JOIN SysCodeMaster T1     ON T1.CO = T0.CO    AND T1.CodeType = 'SVMBIL'   AND T1.Code = T0.BillCode  WHERE T0.CO = '01'   AND T0.Branch = 'HO'   AND T0.TechCode = 'TECH01' ORDER BY T1.Description"
+            << QStringList{"BillCode|Description", "CALL|Call-out fee", "LAB|Labour per hour"};
+        QTest::newRow("DISTINCT without hint") << company
+            << "SELECT DISTINCT [BusLineCode], [Description] FROM SVMLineOfBusMst WHERE [CO] = '01' ORDER BY [BusLineCode]"
+            << QStringList{"BusLineCode|Description", "INS|Installations", "REP|Repairs"};
+        QTest::newRow("TRIM(STR())") << company
+            << "SELECT TRIM(STR([SplitCode])), [Description1] FROM STKMstSplitCodes WITH (NOLOCK) WHERE [CO] = '01'   AND [StockCode] = 'MEAT001'   AND [LinkCode] = 'PACK' ORDER BY [SplitCode]"
+            << QStringList{"|Description1", "1|Whole carcass", "2|Quarter", "10|Mince 1kg"};
+        QTest::newRow("CONCAT") << company
+            << "SELECT [ConversionID], CONCAT('FROM ', [FromUnitID], ' TO ', [ToUnitID]) AS [ConversionPath]  FROM STKUOMConversion WITH (NOLOCK) WHERE [CO] = '01' ORDER BY [ConversionID]"
+            << QStringList{"ConversionID|ConversionPath", "1|FROM CASE TO EACH", "2|FROM KG TO G"};
+        QTest::newRow("DISTINCT(col)") << company
+            << "SELECT DISTINCT(CO), [COName] FROM GSMVIPStores WITH (NOLOCK) ORDER BY [CO]"
+            << QStringList{"CO|COName", "01|Quorvex Retail (Pty) Ltd", "02|Quorvex Wholesale (Pty) Ltd"};
+        QTest::newRow("Distinct(Code), quoted number filter") << company
+            << "SELECT [FieldName], [Description], [TxTp]   FROM SysMstMetaData WITH (NOLOCK) WHERE [AppID] = '1' AND [TxTp] = 'STK' ORDER BY [FieldName]"
+            << QStringList{"FieldName|Description|TxTp", "regular_price|Selling price|STK", "sku|Stock code|STK"};
+        QTest::newRow("no ORDER BY") << company
+            << "SELECT [RuleCode], [Description] FROM PURCARDRULE WITH (NOLOCK) WHERE [CO] = '01'"
+            << QStringList{"RuleCode|Description", "R1|Match order to invoice", "R2|Three-way match"};
+        QTest::newRow("CO without brackets") << company
+            << "SELECT BankCode, BankName FROM GLGBankMaster WITH (NOLOCK) WHERE CO = '01' ORDER BY BankCode"
+            << QStringList{"BankCode|BankName", "FNB|First National Bank", "STD|Standard Bank"};
+        QTest::newRow("recursive category paths") << company
+            << "WITH nopC AS( SELECT [AppID], [CategoryId], [Name], [Parent], CAST((Name) AS VARCHAR(1000)) AS [path]   FROM WooCategories  WHERE [AppID] = '1'    AND [Parent] = 0 UNION ALL SELECT T0.AppID, T0.CategoryId, T0.Name, T0.Parent, CAST((T1.path + ' -> ' + T0.Name) AS VARCHAR(1000)) AS [Path]   FROM WooCategories T0   JOIN nopC AS T1     ON T0.Parent = T1.CategoryId) SELECT [CategoryId], [Path] FROM nopC  WHERE [AppID] = '1' ORDER BY [path]"
+            << QStringList{"CategoryId|path", "1|Groceries", "3|Groceries -> Dairy", "4|Groceries -> Dairy -> Cheese", "2|Hardware", "5|Hardware -> Tools"};
+        QTest::newRow("workstation record") << common
+            << "SELECT * FROM vcSettings WITH (NOLOCK) WHERE [Suite] = 'QUORVEX'   AND [DBDBase] = 'QVXCompany02'"
+            << QStringList{"Suite|DisplayName|DBType|SvrCatCode|DisplaySeq|DBDbase|DefCO|DefBranch|DBHost|DBConnector|DBUser|DBPswd",
+                           QStringLiteral("QUORVEX|Quorvex Wholesale|LIVE|PRD|2|QVXCompany02|02|CPT|%1|SQLOLEDB.1|%2|%3")
+                               .arg(server_.server(), SandboxServer::demoUser(), SandboxServer::demoPassword())};
+    }
+    void catalogueShapes()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, sql);
+        QFETCH(QStringList, rows);
+        const Run r = isql(server_, database, sql);
+        QCOMPARE(dataLines(r.out), rows);
+    }
+
+    // Malformed and hostile input ends that connection only; the server keeps serving.
+    void hostilePackets_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("garbage") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("length below header") << packet(0x12, QByteArray(), 0x01, 3);
+        QTest::newRow("prelogin option past the end") << packet(0x12, QByteArray::fromHex("000fff0006ff"));
+        QByteArray login(94, '\0');
+        login[0] = 94;
+        login[7] = 0x74;
+        login[40] = char(0xF0); // user name offset far past the end
+        login[41] = char(0xFF);
+        login[42] = 10;
+        QTest::newRow("login with offsets out of range") << packet(0x10, login);
+        QTest::newRow("batch before login") << packet(0x01, QByteArray(30, 'A'));
+        QTest::newRow("unknown packet type") << packet(0x42, QByteArray(10, '\0'));
+        QTest::newRow("message type changes mid-way") << packet(0x12, QByteArray(20, '\0'), 0x00) + packet(0x10, QByteArray(20, '\0'));
+    }
+    void hostilePackets()
+    {
+        QFETCH(QByteArray, bytes);
+        const int bystander = rawConnect(server_.port()); // an idle connection that must survive
+        QVERIFY(bystander >= 0);
+        const int fd = rawConnect(server_.port());
+        QVERIFY(fd >= 0);
+        QCOMPARE(::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL), ssize_t(bytes.size()));
+        QVERIFY(closedByServer(fd));
+        ::close(fd);
+        QVERIFY(!closedByServer(bystander, 200));
+        ::close(bystander);
+        const Run r = tsql(server_, QStringLiteral("QVXCommon"), QStringLiteral("SELECT 'alive' AS State"));
+        QVERIFY2(r.out.contains(QLatin1String("State\nalive")), qPrintable(r.out + r.err));
+        QVERIFY(server_.isRunning());
+    }
+
+    // A batch in one request: several statements, several DONE counts.
+    void batchOfStatements()
+    {
+        const Run r = tsql(server_, QStringLiteral("QVXCompany01"),
+                           QStringLiteral("UPDATE SYSWH SET WHName = WHName WHERE CO = '02'\n"
+                                          "SELECT COUNT(*) AS Warehouses FROM SYSWH WITH (NOLOCK) WHERE [CO] = '01'\n"
+                                          "SELECT TOP 1 [WH] FROM SYSWH ORDER BY [WH] DESC"));
+        QVERIFY2(r.out.contains(QLatin1String("Warehouses\n5\n")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QLatin1String("WH\nJ02\n")), qPrintable(r.out));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSandboxClients)
+#include "tst_clients.moc"
