@@ -10,6 +10,8 @@
 #include <QtDebug>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/prctl.h>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -80,6 +82,8 @@ bool SandboxServer::start(const QStringList &extraArgs)
     // Only the "listening" line goes to stdout; the server's log goes straight to our stderr so
     // that no pipe can fill up while a test runs without an event loop.
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that dies without its destructor (crash, time-out kill) must not leave the server behind.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     QStringList args{QStringLiteral("--data"), dir_->path(), QStringLiteral("--port"), QStringLiteral("0"),
                      QStringLiteral("--demo"), QStringLiteral("--login"), user() + QLatin1Char(':') + password()};
     args += extraArgs;
