@@ -22,7 +22,7 @@ namespace qmr::sandbox {
 
 namespace {
 
-constexpr qsizetype kMaxMessage = 64 * 1024 * 1024;
+constexpr qsizetype kMaxMessage = 16 * 1024 * 1024; // per request; a batch is never near this
 
 uint16_t le16(const QByteArray &b, int pos) { return uint16_t(uint8_t(b[pos]) | (uint8_t(b[pos + 1]) << 8)); }
 uint32_t le32(const QByteArray &b, int pos)

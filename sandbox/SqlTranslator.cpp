@@ -276,8 +276,14 @@ QVector<StatementRange> splitStatements(const QString &sql, const QVector<Token>
             ++caseDepth;
         else if (up == QLatin1String("END") && caseDepth > 0)
             --caseDepth;
-        if (!starterWords().contains(up) || caseDepth > 0 || first == QLatin1String("IF"))
+        if (!starterWords().contains(up) || caseDepth > 0)
             continue;
+        if (first == QLatin1String("IF")) {
+            // "IF condition statement": the first statement after the condition is the body
+            first = up;
+            sawSelect = up == QLatin1String("SELECT");
+            continue;
+        }
 
         bool split = true;
         const Token &prev = tokens[i - 1];

@@ -203,23 +203,33 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM vcsettings WHERE [suite] = 'quorvex'")), QStringLiteral("3"));
     }
 
-    // Autocommit off makes FreeTDS send transaction-manager requests: BEGIN at once, COMMIT/ROLLBACK
-    // with a new BEGIN on SQLEndTran.
-    void transactionManagerCommitAndRollback()
+    // Autocommit off: with TDS 7.2+ FreeTDS sends transaction-manager requests (BEGIN at once,
+    // COMMIT/ROLLBACK with a new BEGIN on SQLEndTran); with 7.1 the same as T-SQL text
+    // ("IF @@TRANCOUNT > 0 COMMIT BEGIN TRANSACTION").
+    void commitAndRollback_data()
     {
-        QVERIFY(server_.execSqlite(QStringLiteral("QVXTill"), QStringLiteral("CREATE TABLE TmTest (Id INT, Name NVARCHAR(20))")));
+        QTest::addColumn<QString>("tdsVersion");
+        QTest::newRow("7.4 transaction manager") << "7.4";
+        QTest::newRow("7.1 T-SQL text") << "7.1";
+    }
+    void commitAndRollback()
+    {
+        QFETCH(QString, tdsVersion);
+        const QString table = QStringLiteral("TmTest") + QString(tdsVersion).remove(QLatin1Char('.'));
+        QVERIFY(server_.execSqlite(QStringLiteral("QVXTill"), QStringLiteral("CREATE TABLE %1 (Id INT, Name NVARCHAR(20))").arg(table)));
+        const QString writerCs = cs(QStringLiteral("QVXTill")).replace(QLatin1String("TDS_Version=7.4"), QLatin1String("TDS_Version=") + tdsVersion);
         Odbc writer, reader;
-        QVERIFY2(writer.connect(cs(QStringLiteral("QVXTill")), false), qPrintable(writer.lastError));
+        QVERIFY2(writer.connect(writerCs, false), qPrintable(writer.lastError));
         QVERIFY2(reader.connect(cs(QStringLiteral("QVXTill"))), qPrintable(reader.lastError));
-        QVERIFY2(writer.exec(QStringLiteral("INSERT INTO TmTest (Id, Name) VALUES (1, N'kept')")), qPrintable(writer.lastError));
+        QVERIFY2(writer.exec(QStringLiteral("INSERT INTO %1 (Id, Name) VALUES (1, N'kept')").arg(table)), qPrintable(writer.lastError));
         QVERIFY(writer.endTran(true));
-        QVERIFY2(writer.exec(QStringLiteral("INSERT INTO TmTest (Id, Name) VALUES (2, N'lost')")), qPrintable(writer.lastError));
-        QCOMPARE(writer.scalar(QStringLiteral("SELECT COUNT(*) FROM TmTest")), QStringLiteral("2")); // own writes
+        QVERIFY2(writer.exec(QStringLiteral("INSERT INTO %1 (Id, Name) VALUES (2, N'lost')").arg(table)), qPrintable(writer.lastError));
+        QCOMPARE(writer.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), QStringLiteral("2")); // own writes
         QVERIFY(writer.endTran(false));
-        QCOMPARE(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM TmTest")), QStringLiteral("1"));
-        QCOMPARE(reader.scalar(QStringLiteral("SELECT Name FROM TmTest")), QStringLiteral("kept"));
+        QCOMPARE(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), QStringLiteral("1"));
+        QCOMPARE(reader.scalar(QStringLiteral("SELECT Name FROM %1").arg(table)), QStringLiteral("kept"));
         QCOMPARE(writer.scalar(QStringLiteral("SELECT @@TRANCOUNT")), QStringLiteral("1")); // a new one was begun
-        QVERIFY(server_.statementCount(QStringLiteral("INSERT INTO TmTest")) == 2);
+        QCOMPARE(server_.statementCount(QStringLiteral("INSERT INTO ") + table), 2);
     }
 
     // Reads in an open transaction see rows committed by others since (SQL Server's READ COMMITTED).

@@ -110,6 +110,8 @@ private slots:
                                                  << QStringList{"INSERT INTO t SELECT * FROM u", "SELECT 2"};
         QTest::newRow("INSERT ... VALUES then SELECT") << "INSERT INTO t VALUES (1) SELECT 2"
                                                        << QStringList{"INSERT INTO t VALUES (1)", "SELECT 2"};
+        QTest::newRow("IF body is one statement") << "IF @@TRANCOUNT > 0 ROLLBACK BEGIN TRANSACTION"
+                                                  << QStringList{"IF @@TRANCOUNT > 0 ROLLBACK", "BEGIN TRANSACTION"};
         QTest::newRow("semicolon in a string") << "SELECT ';' SELECT 'x'" << QStringList{"SELECT ';'", "SELECT 'x'"};
     }
     void splitting()
