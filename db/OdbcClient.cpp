@@ -324,8 +324,10 @@ void OdbcConnection::setAutoCommit(bool on)
     const SQLRETURN rc = SQLSetConnectAttrW(
         dbc_->get(), SQL_ATTR_AUTOCOMMIT,
         reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
-    if (!SQL_SUCCEEDED(rc))
-        dbc_->fail(QStringLiteral("The transaction mode could not be changed."));
+    if (!SQL_SUCCEEDED(rc)) {
+        const QList<SqlDiagnostic> records = diagnosticsOf(SQL_HANDLE_DBC, dbc_->get());
+        rethrowClassified(SqlError(textOf(records, QStringLiteral("The transaction mode could not be changed.")), records));
+    }
 }
 
 void OdbcConnection::startTransaction()
@@ -351,7 +353,7 @@ void OdbcConnection::endTransaction(bool commit)
         if (wasInTransaction && params_.autoCommit)
             SQLSetConnectAttrW(dbc_->get(), SQL_ATTR_AUTOCOMMIT,
                                reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
-        throw SqlError(textOf(records, QStringLiteral("The transaction could not be ended.")), records);
+        rethrowClassified(SqlError(textOf(records, QStringLiteral("The transaction could not be ended.")), records));
     }
     if (wasInTransaction && params_.autoCommit)
         setAutoCommit(true);
@@ -372,6 +374,8 @@ namespace {
 // Runs `sql` on a new statement of `dbc`; the statement handle stays with the caller.
 SQLRETURN executeDirect(SQLHSTMT statement, const QString &sql)
 {
+    // The text goes with its length, so a NUL inside it can never cut the
+    // statement short.
     return SQLExecDirectW(statement, const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));
 }
 
@@ -420,9 +424,45 @@ void drainResults(SQLHSTMT statement, long long *rowsAffected)
 
 } // namespace
 
+void OdbcConnection::rethrowClassified(const SqlError &error) const
+{
+    if (error.linkLost() || !connected_ || !dbc_)
+        throw error;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttrW(dbc_->get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
+        || dead != SQL_CD_TRUE)
+        throw error;
+    QList<SqlDiagnostic> records = error.records();
+    records.append(clientRecord("08S01", QStringLiteral("Communication link failure")));
+    throw SqlError(error.text(), records);
+}
+
 long long OdbcConnection::execute(const QString &sql)
 {
     requireConnected();
+    try {
+        return executeUnchecked(sql);
+    } catch (const SqlError &error) {
+        rethrowClassified(error);
+    }
+}
+
+std::unique_ptr<SqlRows> OdbcConnection::open(const QString &sql)
+{
+    requireConnected();
+    try {
+        return openUnchecked(sql);
+    } catch (const SqlError &error) {
+        rethrowClassified(error);
+    }
+}
+
+long long OdbcConnection::executeUnchecked(const QString &sql)
+{
+    // The empty batch has nothing to run: the driver would refuse it ("Could not
+    // prepare call"), while the server would do nothing. It succeeds here.
+    if (sql.isEmpty())
+        return 0;
     Handle statement(SQL_HANDLE_STMT, dbc_->get(), SQL_HANDLE_DBC);
     const SQLRETURN rc = executeDirect(statement.get(), sql);
     if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc))
@@ -438,9 +478,10 @@ long long OdbcConnection::execute(const QString &sql)
     return rowsAffected;
 }
 
-std::unique_ptr<SqlRows> OdbcConnection::open(const QString &sql)
+std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
 {
-    requireConnected();
+    if (sql.isEmpty())
+        return std::make_unique<BufferedRows>(QStringList(), std::vector<std::vector<QVariant>>());
     Handle statement(SQL_HANDLE_STMT, dbc_->get(), SQL_HANDLE_DBC);
     const SQLHSTMT stmt = statement.get();
     SQLRETURN rc = executeDirect(stmt, sql);

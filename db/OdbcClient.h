@@ -71,6 +71,11 @@ public:
 private:
     class Handle;
     void requireConnected() const;
+    // Rethrows `error`, marked as a lost link when the driver now holds the
+    // connection for dead (FreeTDS reports a dropped link as a general error).
+    [[noreturn]] void rethrowClassified(const SqlError &error) const;
+    std::unique_ptr<SqlRows> openUnchecked(const QString &sql);
+    long long executeUnchecked(const QString &sql);
     void setAutoCommit(bool on);
     void endTransaction(bool commit);
 

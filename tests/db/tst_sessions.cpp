@@ -3,6 +3,7 @@
 // their transactions, logs and reports, the connection-lost policy, the SPID.
 
 #include "db/ConnectString.h"
+#include "db/ErrorLog.h"
 #include "db/OdbcClient.h"
 #include "db/Sessions.h"
 #include "support/SandboxServer.h"
@@ -350,8 +351,9 @@ void TestSessions::cmnExecSqlRunsEmptyBuffer()
     setCommon();
     QVERIFY(app.cData()->ConnectDB_Common());
     test_->settings().ErrorMessage = "kept";
-    const bool ok = app.cData()->cmn_ExecSQL();
-    QVERIFY(ok || QFile::exists(test_->settings().AppFolder + "CMNSQLError.TXT"));
+    // The empty batch has nothing to run and succeeds.
+    QVERIFY(app.cData()->cmn_ExecSQL());
+    QVERIFY(!QFile::exists(test_->settings().AppFolder + "CMNSQLError.TXT"));
     QCOMPARE(test_->settings().ErrorMessage, QString("kept"));
 }
 
@@ -372,10 +374,12 @@ void TestSessions::memoNumberSelectsBuffer()
                                        SandboxServer::password(), "N"));
     app.SQLMemo1 = QStringList{"INSERT INTO qmr_probe (id, note)", " VALUES (1, 'memo 1')"};
     app.SQLMemo2 = QStringList{"INSERT INTO qmr_probe (id, note) VALUES (2, 'memo 2')"};
+    const QString sent = memoNo == 1 ? "'memo 1'" : "'memo 2'";
+    const int before = server_.statementCount(sent);
     QVERIFY(app.gData()->qvx_ExecSQL(memoNo));
     QCOMPARE(app.SQLMemo1.isEmpty(), memoNo == 1);
     QCOMPARE(app.SQLMemo2.isEmpty(), memoNo != 1);
-    QCOMPARE(server_.statementCount(memoNo == 1 ? "'memo 1'" : "'memo 2'"), 1);
+    QCOMPARE(server_.statementCount(sent) - before, 1);
     QCOMPARE(probeRows("QVXCompany01"), 1); // committed
 }
 
@@ -560,8 +564,9 @@ void TestSessions::spid()
     QVERIFY(app.gData()->ConnectDB_QVX("", server_.server(), "QVXCompany01", SandboxServer::user(),
                                        SandboxServer::password(), "N"));
     bool ok = false;
+    const int before = server_.statementCount("SELECT @@SPID AS SPID");
     QVERIFY(app.gData()->QVX_GetSPID().toInt(&ok) > 0 && ok);
-    QCOMPARE(server_.statementCount("SELECT @@SPID AS SPID"), 1);
+    QCOMPARE(server_.statementCount("SELECT @@SPID AS SPID") - before, 1);
 
     QVERIFY(server_.addFault("error=50000|@@SPID|SPID unavailable."));
     QString errorNo, prgName, routine, message;
