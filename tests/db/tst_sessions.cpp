@@ -537,6 +537,21 @@ void TestSessions::droppedLinkPolicy()
     QVERIFY(rows->next());
     QCOMPARE(server_.statementCount("SELECT 'reopen'"), 2);
 
+    // A transaction that already did work is not replayed by running only the
+    // interrupted statement again: the loss is raised.
+    DbSession &common = app.cData()->QuorvexCommon();
+    common.startTransaction();
+    common.execute("INSERT INTO qmr_probe (id, note) VALUES (13, 'first half')");
+    QVERIFY(server_.addFault("drop*1|VALUES (14, 'second half')"));
+    try {
+        common.execute("INSERT INTO qmr_probe (id, note) VALUES (14, 'second half')");
+        QFAIL("no error");
+    } catch (const SqlError &error) {
+        QVERIFY(error.linkLost());
+    }
+    QCOMPARE(server_.statementCount("VALUES (14, 'second half')"), 1);
+    QCOMPARE(probeRows("QVXCompany01"), 1);
+
     // Company session: the same loss is an error at once.
     QVERIFY(server_.addFault("drop*1|VALUES (12, 'company')"));
     app.SQLMemo1 = QStringList{"INSERT INTO qmr_probe (id, note) VALUES (12, 'company')"};
