@@ -194,9 +194,8 @@ bool Session::readExact(char *p, size_t n, int timeoutMs)
     return true;
 }
 
-bool Session::readMessage(Message &m, bool firstPacketHeaderRead)
+bool Session::readMessage(Message &m)
 {
-    Q_UNUSED(firstPacketHeaderRead);
     m.payload.clear();
     const int timeout = loggedIn_ ? -1 : 60000; // a silent client may not hold a thread forever
     bool first = true;
@@ -516,7 +515,6 @@ bool Session::handleBatch(const Message &m)
 
 bool Session::runBatch(const QString &sql, TdsWriter &out, const QHash<QString, QString> &parameters)
 {
-    currentBatchStart_ = out.size();
     const LexResult lex = lexSql(sql);
     if (lex.failure.number != 0) {
         state_.logStatement(sql);

@@ -44,7 +44,7 @@ private:
     };
 
     bool readExact(char *p, size_t n, int timeoutMs);
-    bool readMessage(Message &m, bool firstPacketHeaderRead = false);
+    bool readMessage(Message &m);
     bool sendReply(const TdsWriter &out);
     bool pollAttention(int waitMs);
     bool waitCancellable(int ms);
@@ -77,7 +77,6 @@ private:
     static int progressCallback(void *self);
 
     int fd_; // owned by the caller of run()
-    qsizetype currentBatchStart_ = 0;
     ServerState &state_;
     ServerOptions options_;
     int spid_;
