@@ -164,7 +164,7 @@ bool LinuxPlatform::readVersionRecord(const QString &executable, std::uint32_t &
         const std::uint32_t part[4] = {m.captured(1).toUInt(), m.captured(2).toUInt(), m.captured(3).toUInt(),
                                        m.captured(4).toUInt()};
         if (part[0] > 0xFFFF || part[1] > 0xFFFF || part[2] > 0xFFFF || part[3] > 0xFFFF)
-            return false;
+            continue;
         ms = (part[0] << 16) | part[1];
         ls = (part[2] << 16) | part[3];
         return true;

@@ -28,6 +28,8 @@ void TestLinuxPlatform::versionRecord_data()
                                          << true << 0x000A000Au << 0x00640003u;
     QTest::newRow("no record") << QByteArray("nothing here") << false << 0u << 0u;
     QTest::newRow("part too large") << QByteArray("QMR_FILE_VERSION:70000.1.1.1;") << false << 0u << 0u;
+    QTest::newRow("bad record before good") << QByteArray("QMR_FILE_VERSION:70000.1.1.1;QMR_FILE_VERSION:1.2.3.4;")
+                                            << true << 0x00010002u << 0x00030004u;
 }
 
 void TestLinuxPlatform::versionRecord()
@@ -51,10 +53,11 @@ void TestLinuxPlatform::versionRecord()
 
 void TestLinuxPlatform::ownVersionIsReadFromTheExecutable()
 {
-    LinuxPlatform platform(QStringLiteral("/"));
+    // The console's own executable carries the project version 7.4.12.0.
     std::uint32_t ms = 0, ls = 0;
-    QVERIFY(platform.ownFileVersion(ms, ls));
-    QVERIFY(ms != 0);
+    QVERIFY(LinuxPlatform::readVersionRecord(qEnvironmentVariable("QMR_PROGRAM"), ms, ls));
+    QCOMPARE(ms, 0x00070004u);
+    QCOMPARE(ls, 0x000C0000u);
 }
 
 void TestLinuxPlatform::shortDate_data()
