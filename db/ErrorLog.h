@@ -19,15 +19,13 @@ private:
     QString text_;
 };
 
-// `text` in the Windows-1252 code page; characters it cannot hold become "?".
-QByteArray ToWindows1252(const QString &text);
-
 // The lines of a batch text as the log keeps them: split at CR LF, LF or CR.
 QStringList BatchLines(const QString &batchText);
 
-// Replaces `path` with the batch's lines, each ended by CR LF. The file is
-// written beside its final place and renamed over it, so a crash never leaves
-// half a log; an existing file keeps its owner and mode. Throws FileError.
+// Replaces `path` with the batch's lines, each ended by CR LF, characters
+// outside Windows-1252 as "?". The file is written beside its final place and
+// renamed over it, so a crash never leaves half a log; an existing file keeps
+// its mode and, where this account may give it, its owner. Throws FileError.
 void WriteSqlErrorLog(const QString &path, const QStringList &lines);
 
 // The error log of an executor: `folder` (AppFolder or SQLFolder, ending in a

@@ -4,26 +4,19 @@
 #include "app/MessageWindows.h"
 #include "app/TextRoutines.h"
 #include "platform/Platform.h"
+#include "platform/SafeFile.h"
+#include "platform/Windows1252.h"
 #include "settings/WorkstationSettings.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <QHash>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTextStream>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qmr {
 
 namespace {
-
-const char *const Codec = "windows-1252";
 
 // One row of the key table: where a field lives in the file and what a
 // missing key gives. `field` is null for keys this program does not consult.
@@ -210,14 +203,8 @@ ReadResult readInto(const QString &driveCRoot, WorkstationSettings &record)
     if (file.error() != QFileDevice::NoError)
         throw SettingsFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
 
-    QStringDecoder decoder(Codec);
-    if (!decoder.isValid())
-        throw SettingsFileError(QStringLiteral("The Windows-1252 code page is not available on this system."));
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw SettingsFileError(QStringLiteral("Cannot read file \"%1\". It is not Windows-1252 text.").arg(path));
-
-    const ProfileText profile(text);
+    // Every byte is a Windows-1252 character, so any file can be read.
+    const ProfileText profile(DecodeWindows1252(bytes));
     for (const KeyDef &k : KeyTable) {
         if (!k.field)
             continue;
@@ -336,13 +323,11 @@ void checkStorable(const Entry &e)
             QStringLiteral("The value of %1 cannot be stored in the settings file: it contains a line break.")
                 .arg(fieldName(e)));
 
-    QStringEncoder encoder(Codec);
-    QStringDecoder decoder(Codec);
-    if (!encoder.isValid() || !decoder.isValid())
-        throw SettingsFileError(QStringLiteral("The Windows-1252 code page is not available on this system."));
-    const QByteArray bytes = encoder.encode(v);
-    const QString back = decoder.decode(bytes);
-    if (encoder.hasError() || decoder.hasError() || back != v)
+    // Only a character with its own byte is stored; a look-alike stand-in
+    // would read back as a different value.
+    bool lossless = false;
+    EncodeWindows1252(v, &lossless);
+    if (!lossless)
         throw SettingsFileError(QStringLiteral("The value of %1 cannot be stored in the settings file: it contains "
                                                "characters that the Windows-1252 code page cannot represent.")
                                     .arg(fieldName(e)));
@@ -357,106 +342,16 @@ void checkStorable(const Entry &e)
                                     .arg(fieldName(e)));
 }
 
-[[noreturn]] void fail(const QString &what, const QString &path, int error)
+// Replaces the settings file without ever leaving it missing or half-written.
+void replaceFile(const QString &path, const QByteArray &bytes)
 {
-    throw SettingsFileError(QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), systemText(error)));
-}
-
-// A new file beside the settings file; removed again unless it was renamed into place.
-class PendingFile {
-public:
-    explicit PendingFile(const QString &folder)
-        : name_(QFile::encodeName(folder + QStringLiteral("/.MSHelp16.cnf.XXXXXX")))
-    {
-        fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
-        if (fd_ < 0)
-            name_.clear();
-    }
-    ~PendingFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!name_.isEmpty() && !placed_)
-            ::unlink(name_.constData());
-    }
-    PendingFile(const PendingFile &) = delete;
-    PendingFile &operator=(const PendingFile &) = delete;
-
-    int fd() const { return fd_; }
-    const QByteArray &name() const { return name_; }
-    // Closes the descriptor; false (errno set) when the close reports an error.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-    void placed() { placed_ = true; }
-
-private:
-    QByteArray name_;
-    int fd_ = -1;
-    bool placed_ = false;
-};
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-// Replaces the file so that a reader, a crash or a full disk never sees a
-// missing or half-written file: the new content goes to a temporary file in
-// the same folder, reaches the disk, and is then renamed over the old one.
-void replaceFile(const QString &folder, const QString &path, const QByteArray &bytes)
-{
-    const QByteArray target = QFile::encodeName(path);
-    struct stat old {};
-    const bool hadOld = ::stat(target.constData(), &old) == 0;
-
-    PendingFile pending(folder);
-    if (pending.fd() < 0)
-        fail(QStringLiteral("Cannot create file"), path, errno);
-
-    // Keep the old file's owner where this account may give it away (as root,
-    // or when it is already the owner); otherwise the file becomes the
-    // writer's, as deleting and recreating it would have made it.
-    if (hadOld && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-        if (::fchown(pending.fd(), old.st_uid, old.st_gid) != 0)
-            (void)::fchown(pending.fd(), uid_t(-1), old.st_gid);
-    }
-    const mode_t mode = hadOld ? (old.st_mode & 07777) : mode_t(NewSettingsFileMode);
-    if (::fchmod(pending.fd(), mode) != 0)
-        fail(QStringLiteral("Cannot create file"), path, errno);
-
-    if (!writeAll(pending.fd(), bytes) || ::fsync(pending.fd()) != 0)
-        fail(QStringLiteral("Cannot write file"), path, errno);
-    if (!pending.close())
-        fail(QStringLiteral("Cannot write file"), path, errno);
-    if (::rename(pending.name().constData(), target.constData()) != 0)
-        fail(QStringLiteral("Cannot create file"), path, errno);
-    pending.placed();
-
-    // The rename itself is only durable once the folder has reached the disk.
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        fail(QStringLiteral("Cannot write file"), path, errno);
-    const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
-    const int syncError = errno;
-    ::close(dir);
-    if (!synced)
-        fail(QStringLiteral("Cannot write file"), path, syncError);
+    const ReplaceResult result = ReplaceFileContents(path, bytes, mode_t(NewSettingsFileMode));
+    if (result)
+        return;
+    const QString what = result.failedAt == ReplaceStage::Write ? QStringLiteral("Cannot write file")
+                                                                : QStringLiteral("Cannot create file");
+    throw SettingsFileError(
+        QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), systemText(result.error)));
 }
 
 void systemError(const QString &message)
@@ -533,9 +428,9 @@ bool WriteRegistry(const QString &driveCRoot, const SettingsPage &page, const Wo
         text += lineOf(e);
         text += QLatin1String("\r\n");
     }
-    QStringEncoder encoder(Codec);
-    const QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
+    bool lossless = false;
+    const QByteArray bytes = EncodeWindows1252(text, &lossless);
+    if (!lossless)
         throw SettingsFileError(QStringLiteral("The settings file cannot be encoded in the Windows-1252 code page."));
 
     const QString root = ProgramFilesRoot(driveCRoot);
@@ -553,7 +448,7 @@ bool WriteRegistry(const QString &driveCRoot, const SettingsPage &page, const Wo
             return false;
         }
     }
-    replaceFile(folder, SettingsFilePath(driveCRoot), bytes);
+    replaceFile(SettingsFilePath(driveCRoot), bytes);
     return true;
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// Replacing a small file (settings, logs) without ever leaving it missing or
+// half-written.
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace qmr {
+
+// Where a replacement failed. Create: the temporary file could not be made or
+// given its mode, or could not be renamed into place. Write: its bytes could
+// not be written or made durable (including the folder's record of the rename).
+enum class ReplaceStage { Done, Create, Write };
+
+struct ReplaceResult {
+    ReplaceStage failedAt = ReplaceStage::Done;
+    int error = 0; // errno of the failure
+    explicit operator bool() const { return failedAt == ReplaceStage::Done; }
+};
+
+// Replaces `path` with `bytes` so that a reader, a crash or a full disk never
+// sees a missing or half-written file: the bytes go to a temporary file in the
+// same folder (created close-on-exec), reach the disk, and the temporary file
+// is renamed over the old one; then the folder is synced so that the rename
+// itself is durable. The old file's mode is kept, and its owner where this
+// account may give it away; a new file gets `newFileMode`.
+// On a failure before the rename the temporary file is removed and the old
+// file is untouched; a failure of the final folder sync leaves the new content
+// in place but reports it, as it may not survive a crash.
+ReplaceResult ReplaceFileContents(const QString &path, const QByteArray &bytes, mode_t newFileMode);
+
+} // namespace qmr
