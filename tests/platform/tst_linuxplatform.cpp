@@ -5,6 +5,15 @@
 
 using namespace qmr;
 
+namespace {
+// The whole literal, embedded NULs included, without its terminating NUL.
+template <std::size_t N>
+QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+} // namespace
+
 class TestLinuxPlatform : public QObject {
     Q_OBJECT
 private slots:
@@ -23,8 +32,8 @@ void TestLinuxPlatform::versionRecord_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<uint>("ms");
     QTest::addColumn<uint>("ls");
-    QTest::newRow("record") << QByteArray("\x7f" "ELF....QMR_FILE_VERSION:7.4.12.0;....", 40) << true << 0x00070004u << 0x000C0000u;
-    QTest::newRow("decoy before record") << QByteArray("QMR_FILE_VERSION:\0junkQMR_FILE_VERSION:10.10.100.3;", 52)
+    QTest::newRow("record") << QByteArray("\x7f" "ELF....QMR_FILE_VERSION:7.4.12.0;....") << true << 0x00070004u << 0x000C0000u;
+    QTest::newRow("decoy before record") << bytes("QMR_FILE_VERSION:\0junkQMR_FILE_VERSION:10.10.100.3;")
                                          << true << 0x000A000Au << 0x00640003u;
     QTest::newRow("no record") << QByteArray("nothing here") << false << 0u << 0u;
     QTest::newRow("part too large") << QByteArray("QMR_FILE_VERSION:70000.1.1.1;") << false << 0u << 0u;
