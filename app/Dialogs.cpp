@@ -34,7 +34,7 @@ int QtDialogs::exec(QDialog &window)
 
 void QtDialogs::messageBox(const QString &text)
 {
-    showBox(QApplication::applicationDisplayName(), text);
+    showBox(QString::fromLatin1(ApplicationTitle), text);
 }
 
 void QtDialogs::errorBox(const QString &text)

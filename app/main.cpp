@@ -101,7 +101,9 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvex-registration"));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(qmr::ApplicationTitle));
+    // The title is the main window's caption and the error box's caption; it is
+    // not set as the display name, which the X11 platform would append to every
+    // window's caption.
 
     qmr::LinuxPlatform platform(options.driveC);
     qmr::QtDialogs dialogs;
