@@ -170,6 +170,21 @@ double roundHalfAway(double x, int scale)
     return std::round(x * f) / f;
 }
 
+// A numeric argument; text is converted as SQL Server would, and text that is
+// no number fails the statement with error 8114 naming the target type.
+bool numberArg(sqlite3_context *ctx, sqlite3_value *v, const char *targetType, double &d)
+{
+    if (isNumeric(v)) {
+        d = sqlite3_value_double(v);
+        return true;
+    }
+    bool ok = false;
+    d = argText(v).trimmed().toDouble(&ok);
+    if (!ok)
+        resultError(ctx, 8114, QStringLiteral("Error converting data type nvarchar to %1.").arg(QLatin1String(targetType)));
+    return ok;
+}
+
 void tsqlNum(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[0];
@@ -179,16 +194,8 @@ void tsqlNum(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     double d = 0;
-    if (isNumeric(v)) {
-        d = sqlite3_value_double(v);
-    } else {
-        bool ok = false;
-        d = argText(v).trimmed().toDouble(&ok);
-        if (!ok) {
-            resultError(ctx, 8114, QStringLiteral("Error converting data type nvarchar to numeric."));
-            return;
-        }
-    }
+    if (!numberArg(ctx, v, "numeric", d))
+        return;
     sqlite3_result_double(ctx, scale >= 0 ? roundHalfAway(d, qMin(scale, 15)) : d);
 }
 
@@ -237,16 +244,8 @@ void tsqlStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     double d = 0;
-    if (isNumeric(v)) {
-        d = sqlite3_value_double(v);
-    } else {
-        bool ok = false;
-        d = argText(v).trimmed().toDouble(&ok);
-        if (!ok) {
-            resultError(ctx, 8114, QStringLiteral("Error converting data type nvarchar to float."));
-            return;
-        }
-    }
+    if (!numberArg(ctx, v, "float", d))
+        return;
     QString s = QString::number(roundHalfAway(d, decimals), 'f', decimals);
     if (s.size() > length) {
         // SQL Server drops decimals before giving up
