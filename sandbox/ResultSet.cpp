@@ -344,7 +344,7 @@ QVector<ResultSet::Column> ResultSet::plan(TdsVersion version) const
     return cols;
 }
 
-void ResultSet::encode(TdsWriter &out) const
+void ResultSet::encode(TdsWriter &out, qint64 maxRows) const
 {
     const QVector<Column> cols = plan(out.version());
     out.u8(0x81);
@@ -402,7 +402,9 @@ void ResultSet::encode(TdsWriter &out) const
         }
         out.bVarchar(c.name);
     }
-    for (const auto &row : rows_) {
+    const qint64 sent = maxRows < 0 ? rows_.size() : qMin<qint64>(maxRows, rows_.size());
+    for (qint64 r = 0; r < sent; ++r) {
+        const auto &row = rows_[r];
         out.u8(0xD1);
         for (int i = 0; i < cols.size(); ++i)
             encodeCell(out, cols[i], row[i]);

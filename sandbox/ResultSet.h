@@ -25,7 +25,8 @@ public:
     // castTypes: for expression columns, the type the statement cast them to ("bit", "decimal(9,2)"),
     // by position; used where SQLite knows no declared type.
     int collect(sqlite3_stmt *stmt, const QStringList &castTypes = {});
-    void encode(TdsWriter &out) const;
+    // COLMETADATA and the rows; maxRows >= 0 sends only that many (a result set cut short).
+    void encode(TdsWriter &out, qint64 maxRows = -1) const;
     qint64 rowCount() const { return rows_.size(); }
 
     enum class Type { Int1, Int2, Int4, Int8, Bit, Float, Decimal, DateTime, NVarChar, VarBinary };

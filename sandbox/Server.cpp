@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -20,7 +21,9 @@
 namespace qmr::sandbox {
 
 namespace {
-constexpr int kMaxConnections = 256;
+// Connections that are over the limit still get a log-in refusal they can show, but only this
+// many at once; past that they are closed without a word.
+constexpr int MaxRefusalsAtOnce = 8;
 }
 
 Server::Server(ServerState &state, const ServerOptions &options) : state_(state), options_(options) {}
@@ -187,18 +190,29 @@ void Server::run(int stopFd)
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         std::lock_guard lock(mutex_);
-        if (connections_.size() >= size_t(kMaxConnections)) {
+        int serving = 0, refusing = 0;
+        for (const auto &c : connections_)
+            if (!c->finished)
+                ++(c->refusal ? refusing : serving);
+        const bool refuse = serving >= options_.maxConnections;
+        if (refuse && refusing >= MaxRefusalsAtOnce) {
             ::close(fd);
             continue;
         }
         auto conn = std::make_shared<Connection>();
         conn->fd = fd;
+        conn->refusal = refuse;
         connections_.push_back(conn);
         conn->thread = std::thread([this, conn] {
             {
                 Session session(conn->fd, state_, options_);
+                if (conn->refusal)
+                    session.refuseLogin(options_.maxConnections);
                 session.run();
             }
+            // Each connection thread allocates from its own malloc arena; without a trim the
+            // pages of a large request stay with the process after the connection is gone.
+            ::malloc_trim(0);
             std::lock_guard lock(mutex_);
             ::close(conn->fd);
             conn->finished = true;

@@ -33,6 +33,7 @@ private:
         std::thread thread;
         int fd = -1;
         bool finished = false;
+        bool refusal = false; // only there to tell the client that the server is full
     };
     void reap(bool all);
     void controlLoop();

@@ -43,18 +43,28 @@ std::optional<FaultRule> FaultRule::parse(const QString &text, QString *error)
         rule.action = Delay;
         rule.delayMs = arg.toInt(&ok);
         ok = ok && rule.delayMs >= 0;
+    } else if (name == QLatin1String("rows")) {
+        // A result set that breaks off part-way, as when the server fails while streaming rows.
+        rule.action = Rows;
+        rule.rows = arg.section(QLatin1Char(':'), 0, 0).toInt(&ok);
+        ok = ok && rule.rows >= 0;
+        rule.number = 50000;
+        if (ok && arg.contains(QLatin1Char(':')))
+            rule.number = arg.section(QLatin1Char(':'), 1).toInt(&ok);
     } else {
         ok = false;
     }
     if (!ok) {
         if (error)
-            *error = QStringLiteral("unknown action '%1' (drop, error=NUMBER, delay=MS)").arg(parts[0]);
+            *error = QStringLiteral("unknown action '%1' (drop, error=NUMBER, delay=MS, rows=N[:NUMBER])").arg(parts[0]);
         return std::nullopt;
     }
     rule.fragment = normaliseForMatch(parts[1]);
     rule.message = parts.size() > 2 ? parts.mid(2).join(QLatin1Char('|')) : QString();
     if (rule.action == Error && rule.message.isEmpty())
         rule.message = QStringLiteral("Sandbox fault: error %1.").arg(rule.number);
+    if (rule.action == Rows && rule.message.isEmpty())
+        rule.message = QStringLiteral("Sandbox fault: the result set ended after %1 rows.").arg(rule.rows);
     return rule;
 }
 

@@ -15,15 +15,16 @@ struct sqlite3;
 namespace qmr::sandbox {
 
 struct FaultRule {
-    enum Action { Drop, Error, Delay };
+    enum Action { Drop, Error, Delay, Rows };
     Action action = Drop;
     int number = 0;
     int delayMs = 0;
+    int rows = 0; // Rows: how many rows of the first result set go out before the error
     int remaining = -1; // -1: every time
     QString fragment;   // normalised (lower case, single blanks)
     QString message;
 
-    // ACTION[*COUNT]|FRAGMENT[|MESSAGE], ACTION = drop | error=NUMBER | delay=MS
+    // ACTION[*COUNT]|FRAGMENT[|MESSAGE], ACTION = drop | error=NUMBER | delay=MS | rows=N[:NUMBER]
     static std::optional<FaultRule> parse(const QString &text, QString *error);
 };
 

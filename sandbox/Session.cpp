@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QThread>
 #include <QTime>
+#include <QVariant>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,7 +23,14 @@ namespace qmr::sandbox {
 
 namespace {
 
-constexpr qsizetype kMaxMessage = 16 * 1024 * 1024; // per request; a batch is never near this
+// Largest request after log-in; a batch is never near this.
+constexpr qsizetype MaxRequestMessage = 16 * 1024 * 1024;
+// Largest message before log-in. PRELOGIN is about 50 bytes and LOGIN7 a few hundred; anything
+// bigger from a client that has not proved who it is is refused rather than buffered.
+constexpr qsizetype MaxPreLoginMessage = 8 * 1024;
+// How long a connection may sit silent before logging in (a refused one gets less).
+constexpr int PreLoginTimeoutMs = 60000;
+constexpr int RefusalTimeoutMs = 5000;
 
 uint16_t le16(const QByteArray &b, int pos) { return uint16_t(uint8_t(b[pos]) | (uint8_t(b[pos + 1]) << 8)); }
 uint32_t le32(const QByteArray &b, int pos)
@@ -72,6 +80,7 @@ MappedError mapSqliteError(int rc, const QString &msg, const QString &database)
     if (const auto m = custom.match(msg); m.hasMatch()) {
         e.number = m.captured(1).toInt();
         e.text = m.captured(2);
+        e.statementOnly = e.number == 544; // a refused row ends its statement only
         return e;
     }
     auto after = [&](const QString &prefix) { return msg.mid(prefix.size()).trimmed(); };
@@ -145,6 +154,69 @@ MappedError mapSqliteError(int rc, const QString &msg, const QString &database)
     return e;
 }
 
+// RAISERROR's message text: printf-like as SQL Server documents it (flags - + 0 # and blank,
+// width and precision, either possibly '*', h and l accepted and ignored, conversions d i o s u x X,
+// "%%" for a percent sign). A NULL argument prints as "(null)".
+QString formatRaiseError(const QString &format, const QVector<QVariant> &args)
+{
+    QString out;
+    int next = 0;
+    auto take = [&]() { return next < args.size() ? args[next++] : QVariant(); };
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] != QLatin1Char('%') || i + 1 >= format.size()) {
+            out += format[i];
+            continue;
+        }
+        if (format[i + 1] == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        QByteArray spec("%");
+        qsizetype k = i + 1;
+        while (k < format.size() && QStringLiteral("-+0# ").contains(format[k]))
+            spec += char(format[k++].unicode());
+        auto number = [&]() {
+            if (k < format.size() && format[k] == QLatin1Char('*')) {
+                ++k;
+                spec += QByteArray::number(take().toInt());
+                return;
+            }
+            while (k < format.size() && format[k].isDigit())
+                spec += char(format[k++].unicode());
+        };
+        number();
+        if (k < format.size() && format[k] == QLatin1Char('.')) {
+            spec += '.';
+            ++k;
+            number();
+        }
+        while (k < format.size() && (format[k] == QLatin1Char('h') || format[k] == QLatin1Char('l') || format[k] == QLatin1Char('I')))
+            ++k;
+        if (k >= format.size()) {
+            out += format.mid(i);
+            break;
+        }
+        const char conv = char(format[k].unicode());
+        const QVariant v = take();
+        char buf[512];
+        if (QByteArray("diouxX").contains(conv)) {
+            spec += QByteArray("ll") + conv;
+            std::snprintf(buf, sizeof(buf), spec.constData(), v.isNull() ? 0LL : v.toLongLong());
+            out += v.isNull() ? QStringLiteral("(null)") : QString::fromUtf8(buf);
+        } else if (conv == 's') {
+            spec += 's';
+            const QByteArray text = v.isNull() ? QByteArray("(null)") : v.toString().toUtf8();
+            std::snprintf(buf, sizeof(buf), spec.constData(), text.constData());
+            out += QString::fromUtf8(buf);
+        } else {
+            out += format.mid(i, k - i + 1); // not a conversion SQL Server knows: kept as written
+        }
+        i = k;
+    }
+    return out;
+}
+
 QString firstWord(const QVector<Token> &tokens, int first, int last)
 {
     return first < last && tokens[first].kind == Token::Word ? tokens[first].text.toUpper() : QString();
@@ -197,7 +269,9 @@ bool Session::readExact(char *p, size_t n, int timeoutMs)
 bool Session::readMessage(Message &m)
 {
     m.payload.clear();
-    const int timeout = loggedIn_ ? -1 : 60000; // a silent client may not hold a thread forever
+    // A silent client may not hold a thread forever before it has logged in.
+    const int timeout = loggedIn_ ? -1 : refusing_ ? RefusalTimeoutMs : PreLoginTimeoutMs;
+    const qsizetype limit = loggedIn_ ? MaxRequestMessage : MaxPreLoginMessage;
     bool first = true;
     for (;;) {
         unsigned char h[8];
@@ -220,7 +294,7 @@ bool Session::readMessage(Message &m)
         }
         m.status = h[1];
         const qsizetype old = m.payload.size();
-        if (old + len - 8 > kMaxMessage)
+        if (old + len - 8 > limit)
             return false;
         m.payload.resize(old + len - 8);
         if (len > 8 && !readExact(m.payload.data() + old, size_t(len - 8), timeout))
@@ -273,6 +347,30 @@ bool Session::pollAttention(int waitMs)
     }
     attention_ = true;
     return true;
+}
+
+// SQL Server ends the cancelled request's answer where it stopped and then acknowledges the
+// ATTENTION in a message of its own (a DONE with the attention flag). tedious reads exactly one
+// message as the answer and the next one as the acknowledgement, so both in one message leave it
+// waiting for an acknowledgement that already went by; FreeTDS skips everything up to the flag
+// either way. An answer with nothing in it yet still gets its closing DONE, so that the
+// acknowledgement is never mistaken for the answer.
+bool Session::answerCancelled(TdsWriter &out)
+{
+    attention_ = false;
+    if (out.inProc()) {
+        out.setInProc(false);
+        out.done(xactBit(), 0, 0, 0xFE); // DONEPROC closes the cut-short procedure call
+    } else if (out.hasDone()) {
+        out.finishLastDone();
+    } else {
+        out.done(xactBit(), 0, 0);
+    }
+    if (!sendReply(out))
+        return false;
+    TdsWriter ack(version_);
+    ack.done(done::Attn, 0, 0);
+    return sendReply(ack);
 }
 
 // Waits ms milliseconds; false when the client cancelled (or went away) meanwhile.
@@ -423,6 +521,16 @@ bool Session::handleLogin(const Message &m)
                                                 : int(qBound<uint32_t>(512, requested, 32767));
 
     TdsWriter out(version_);
+    if (refusing_ > 0) {
+        out.message(true, 17809, 1, 20,
+                    QStringLiteral("Could not connect because the maximum number of '%1' user connections has already been "
+                                   "reached. The system administrator can use sp_configure to increase the maximum value. "
+                                   "The connection has been closed.")
+                        .arg(refusing_));
+        out.done(done::Error, 0, 0);
+        sendReply(out);
+        return false;
+    }
     if (database.isEmpty())
         database = QStringLiteral("master");
     if (const auto fault = state_.matchFault(QStringLiteral("@login ") + database)) {
@@ -455,7 +563,7 @@ bool Session::handleLogin(const Message &m)
         sendReply(out);
         return false;
     }
-    sqlite3_progress_handler(db_, 20000, &Session::progressCallback, this);
+    adoptDatabase(db_);
     user_ = user;
     database_ = stored;
     loggedIn_ = true;
@@ -500,13 +608,12 @@ bool Session::handleBatch(const Message &m)
         return false;
     const QString sql = ucs2At(m.payload, pos, int((m.payload.size() - pos) / 2));
     TdsWriter out(version_);
+    identity_.scope.reset();
     if (!runBatch(sql, out) || closed_)
         return false;
-    if (attention_) {
-        attention_ = false;
-        out.clear();
-        out.done(done::Attn, 0, 0);
-    } else if (!out.hasDone()) {
+    if (attention_)
+        return answerCancelled(out);
+    if (!out.hasDone()) {
         out.done(xactBit(), 0, 0);
     }
     out.finishLastDone();
@@ -537,10 +644,13 @@ bool Session::runBatch(const QString &sql, TdsWriter &out, const QHash<QString, 
                 done(out, done::Error, 0, 0);
                 return true;
             }
-            if (!waitCancellable(fault->delayMs))
+            if (fault->action == FaultRule::Rows)
+                rowFault_ = fault;
+            else if (!waitCancellable(fault->delayMs))
                 return !closed_;
         }
         const Outcome o = runStatement(lex.tokens, r, out, parameters);
+        rowFault_.reset();
         if (o == Outcome::Drop) {
             closed_ = true;
             return false;
@@ -605,6 +715,8 @@ Session::Outcome Session::runStatement(const QVector<Token> &tokens, const State
     if (kw == QLatin1String("SET")) {
         if (r.first + 1 < r.last && tokens[r.first + 1].kind == Token::Variable)
             return unsupported(QStringLiteral("variables"));
+        if (second == QLatin1String("IDENTITY_INSERT"))
+            return setIdentityInsert(tokens, r, out);
         if (second == QLatin1String("NOCOUNT"))
             nocount_ = firstWord(tokens, r.first + 2, r.last) == QLatin1String("ON");
         // Session options (ANSI_*, TEXTSIZE, ISOLATION LEVEL, ...) are accepted and have no effect.
@@ -649,6 +761,8 @@ Session::Outcome Session::runStatement(const QVector<Token> &tokens, const State
     }
     if (kw == QLatin1String("DECLARE"))
         return unsupported(QStringLiteral("variables"));
+    if (kw == QLatin1String("RAISERROR"))
+        return raiseError(tokens, r, out, parameters);
     if (kw == QLatin1String("EXEC") || kw == QLatin1String("EXECUTE")) {
         const QString proc = r.first + 1 < r.last ? tokens[r.first + 1].text : QString();
         error(out, 2812, 16, QStringLiteral("Could not find stored procedure '%1'.").arg(proc), 62);
@@ -670,6 +784,105 @@ Session::Outcome Session::runStatement(const QVector<Token> &tokens, const State
     if ((kw == QLatin1String("DROP") || kw == QLatin1String("ALTER")) && second == QLatin1String("DATABASE"))
         return unsupported(QStringLiteral("DROP/ALTER DATABASE"));
     return runSql(tokens, r.first, r.last, out, parameters);
+}
+
+// RAISERROR(message | number, severity, state [, argument ...]) [WITH ...]. Severity 10 and below is
+// an informational message; above it an error that ends only this statement, as on SQL Server.
+Session::Outcome Session::raiseError(const QVector<Token> &tokens, const StatementRange &r, TdsWriter &out,
+                                     const QHash<QString, QString> &parameters)
+{
+    auto syntax = [&]() {
+        error(out, 102, 15, QStringLiteral("Incorrect syntax near 'RAISERROR'."));
+        done(out, done::Error, 0, 0);
+        return Outcome::Abort;
+    };
+    int i = r.first + 1;
+    if (i >= r.last || tokens[i].kind != Token::LParen)
+        return syntax();
+    ++i;
+    QVector<QVariant> values;
+    bool closed = false;
+    while (i < r.last && !closed) {
+        const bool negative = tokens[i].kind == Token::Op && tokens[i].text == QLatin1String("-");
+        if (negative && ++i >= r.last)
+            return syntax();
+        const Token &t = tokens[i];
+        if (t.kind == Token::Number) {
+            bool ok = false;
+            const qint64 n = t.text.toLongLong(&ok);
+            values << (ok ? QVariant(negative ? -n : n) : QVariant(t.text));
+        } else if (t.kind == Token::String) {
+            values << QVariant(t.text);
+        } else if (t.kind == Token::Variable && parameters.contains(t.text.toLower())) {
+            // a bound parameter arrives as an SQLite literal: 'text', a number or NULL
+            const QString literal = parameters.value(t.text.toLower());
+            if (literal.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+                values << QVariant();
+            else if (literal.startsWith(QLatin1Char('\'')))
+                values << QVariant(literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")));
+            else
+                values << QVariant(literal.toLongLong());
+        } else {
+            return syntax();
+        }
+        ++i;
+        if (i < r.last && tokens[i].kind == Token::RParen)
+            closed = true;
+        else if (i >= r.last || tokens[i].kind != Token::Comma)
+            return syntax();
+        ++i;
+    }
+    if (!closed || values.size() < 3)
+        return syntax();
+    int severity = qBound(0, values[1].toInt(), 25);
+    const int state = qBound(0, values[2].toInt(), 255);
+    int number = 50000;
+    QString text;
+    if (values[0].typeId() == QMetaType::QString) {
+        text = formatRaiseError(values[0].toString(), values.mid(3));
+    } else {
+        // There is no sys.messages here, so every message number is unknown.
+        text = QStringLiteral("Error %1, severity %2, state %3 was raised, but no message with that error number was found "
+                              "in sys.messages. If error is larger than 50000, make sure the user-defined message is added "
+                              "using sp_addmessage.")
+                   .arg(values[0].toLongLong())
+                   .arg(severity)
+                   .arg(state);
+        number = 18054;
+        severity = 16;
+    }
+    if (severity <= 10) {
+        out.message(false, number, uint8_t(state), uint8_t(severity), text);
+        done(out, 0, 0, 0);
+    } else {
+        error(out, number, severity, text, state);
+        done(out, done::Error, 0, 0);
+    }
+    return Outcome::Continue;
+}
+
+// SET IDENTITY_INSERT [db.][dbo.]table ON | OFF, remembered per connection as on SQL Server.
+Session::Outcome Session::setIdentityInsert(const QVector<Token> &tokens, const StatementRange &r, TdsWriter &out)
+{
+    const QString onOff = r.last - 1 > r.first ? tokens[r.last - 1].text.toUpper() : QString();
+    const int nameAt = r.last - 2;
+    if ((onOff != QLatin1String("ON") && onOff != QLatin1String("OFF")) || nameAt <= r.first + 1 || !tokens[nameAt].isIdent()) {
+        error(out, 102, 15, QStringLiteral("Incorrect syntax near 'IDENTITY_INSERT'."));
+        done(out, done::Error, 0, 0);
+        return Outcome::Abort;
+    }
+    const QString table = tokens[nameAt].text;
+    if (!tableHasIdentity(db_, table)) {
+        error(out, 8106, 16, QStringLiteral("Table '%1' does not have the identity property. Cannot perform SET operation.").arg(table));
+        done(out, done::Error, 0, 0);
+        return Outcome::Abort;
+    }
+    if (onOff == QLatin1String("ON"))
+        identity_.insertOn.insert(table.toLower());
+    else
+        identity_.insertOn.remove(table.toLower());
+    done(out, 0, 0, 0);
+    return Outcome::Continue;
 }
 
 Session::Outcome Session::useDatabase(const QString &name, TdsWriter &out)
@@ -694,13 +907,21 @@ Session::Outcome Session::useDatabase(const QString &name, TdsWriter &out)
     }
     closeDatabase();
     db_ = db;
-    sqlite3_progress_handler(db_, 20000, &Session::progressCallback, this);
+    adoptDatabase(db_);
     const QString old = database_;
     database_ = stored;
     out.envChange(1, database_, old);
     out.message(false, 5701, 1, 0, QStringLiteral("Changed database context to '%1'.").arg(database_));
     done(out, 0, 0, 0);
     return Outcome::Continue;
+}
+
+// Every connection the session works on checks for ATTENTION while SQLite runs and numbers
+// identity columns with this session's IDENTITY_INSERT and SCOPE_IDENTITY().
+void Session::adoptDatabase(sqlite3 *db)
+{
+    sqlite3_progress_handler(db, 20000, &Session::progressCallback, this);
+    registerIdentityFunctions(db, &identity_);
 }
 
 Session::Outcome Session::beginTran(TdsWriter &out, bool withDone)
@@ -826,7 +1047,18 @@ Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int la
     auto fail = [&](int rc, const QString &msg) {
         if ((rc & 0xFF) == SQLITE_INTERRUPT && attention_)
             return Outcome::Abort;
-        const MappedError e = mapSqliteError(rc, msg, database_);
+        MappedError e = mapSqliteError(rc, msg, database_);
+        if (kw == QLatin1String("DROP") && (e.number == 208 || msg.startsWith(QLatin1String("no such view:")))) {
+            // SQL Server names the failed DROP rather than the missing object, and goes on with the batch.
+            const bool view = firstWord(tokens, first + 1, last) == QLatin1String("VIEW");
+            e.number = 3701;
+            e.cls = 11;
+            e.state = 5;
+            e.text = QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do not have permission.")
+                         .arg(view ? QStringLiteral("view") : QStringLiteral("table"),
+                              msg.section(QLatin1Char(':'), 1).trimmed().remove(QRegularExpression(QStringLiteral("^main\\."))));
+            e.statementOnly = true;
+        }
         error(out, e.number, e.cls, e.text, e.state);
         done(out, done::Error, cmd, 0);
         return e.statementOnly ? Outcome::Continue : Outcome::Abort;
@@ -857,6 +1089,17 @@ Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int la
                 sqlite3_finalize(st);
                 return fail(code, msg);
             }
+            if (rowFault_) {
+                // The rows=N fault: part of the result set, then the error that broke it off.
+                const FaultRule f = *rowFault_;
+                rowFault_.reset();
+                const qint64 sent = qMin<qint64>(f.rows, rs.rowCount());
+                rs.encode(out, sent);
+                sqlite3_finalize(st);
+                error(out, f.number, 16, f.message);
+                done(out, uint16_t(done::Error | (nocount_ ? 0 : done::Count)), cmd, uint64_t(sent));
+                return Outcome::Abort;
+            }
             rs.encode(out);
             done(out, nocount_ ? 0 : done::Count, cmd, uint64_t(rs.rowCount()));
         } else {
@@ -867,6 +1110,18 @@ Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int la
                 const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
                 sqlite3_finalize(st);
                 return fail(code, msg);
+            }
+            if (!t.identity.isEmpty()) {
+                for (const IdentityColumn &c : t.identity) {
+                    char *msg = nullptr;
+                    const int code = sqlite3_exec(db_, identitySetupSql(c).toUtf8().constData(), nullptr, nullptr, &msg);
+                    const QString why = msg ? QString::fromUtf8(msg) : QString();
+                    sqlite3_free(msg);
+                    if (code != SQLITE_OK) {
+                        sqlite3_finalize(st);
+                        return fail(sqlite3_extended_errcode(db_), why);
+                    }
+                }
             }
             const bool dml = cmd == curcmd::Insert || cmd == curcmd::Update || cmd == curcmd::Delete;
             done(out, dml && !nocount_ ? done::Count : 0, cmd, dml ? uint64_t(sqlite3_changes64(db_)) : 0);
@@ -1015,18 +1270,16 @@ bool Session::handleRpc(const Message &m)
     }
     bool hadError = false;
     if (execute) {
+        // sp_executesql and friends run their text in a scope of their own, as SQL Server does.
+        identity_.scope.reset();
         out.setInProc(true);
         errorSent_ = false;
         if (!runBatch(sql, out, values) || closed_)
             return false;
         out.setInProc(false);
         hadError = errorSent_;
-        if (attention_) {
-            attention_ = false;
-            out.clear();
-            out.done(done::Attn, 0, 0);
-            return sendReply(out);
-        }
+        if (attention_)
+            return answerCancelled(out);
     }
     out.u8(0x79); // RETURNSTATUS
     out.i32(0);

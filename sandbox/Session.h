@@ -2,6 +2,8 @@
 // One client connection: TDS packets in, SQLite work, TDS tokens out. Runs on its own thread;
 // anything malformed ends this connection only.
 
+#include "sandbox/Identity.h"
+#include "sandbox/ServerState.h"
 #include "sandbox/SqlTranslator.h"
 #include "sandbox/TdsWriter.h"
 
@@ -13,6 +15,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 struct sqlite3;
 
@@ -22,6 +25,7 @@ class ServerState;
 
 struct ServerOptions {
     int forcedPacketSize = 0; // 0: use what the client asks for
+    int maxConnections = 64;  // beyond this a new connection is refused with error 17809
     bool verbose = false;
 };
 
@@ -32,6 +36,9 @@ public:
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
+    // A session that only answers PRELOGIN and then refuses the log-in with error 17809, as SQL
+    // Server does when its user connections are used up.
+    void refuseLogin(int maxConnections) { refusing_ = maxConnections; }
     void run();
     int spid() const { return spid_; }
 
@@ -48,6 +55,7 @@ private:
     bool sendReply(const TdsWriter &out);
     bool pollAttention(int waitMs);
     bool waitCancellable(int ms);
+    bool answerCancelled(TdsWriter &out);
 
     bool handlePrelogin(const Message &m);
     bool handleLogin(const Message &m);
@@ -63,6 +71,10 @@ private:
     Outcome runSql(const QVector<Token> &tokens, int first, int last, TdsWriter &out,
                    const QHash<QString, QString> &parameters);
     Outcome useDatabase(const QString &name, TdsWriter &out);
+    Outcome raiseError(const QVector<Token> &tokens, const StatementRange &r, TdsWriter &out,
+                       const QHash<QString, QString> &parameters);
+    Outcome setIdentityInsert(const QVector<Token> &tokens, const StatementRange &r, TdsWriter &out);
+    void adoptDatabase(sqlite3 *db);
     Outcome beginTran(TdsWriter &out, bool withDone = true);
     Outcome endTran(bool commit, TdsWriter &out, bool fromTsql, bool withDone = true);
     bool ensureWriteTransaction(QString *error);
@@ -88,6 +100,9 @@ private:
     bool attention_ = false;
     bool nocount_ = false;
     bool errorSent_ = false;
+    int refusing_ = 0; // the connection limit that made this session refuse, 0 = serving
+    std::optional<FaultRule> rowFault_; // a rows=N fault for the statement being run
+    IdentityState identity_; // IDENTITY_INSERT, SCOPE_IDENTITY(), @@IDENTITY of this connection
     QString user_;
     QString database_;
     sqlite3 *db_ = nullptr;

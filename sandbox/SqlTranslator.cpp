@@ -213,7 +213,8 @@ const QSet<QString> &starterWords()
         QStringLiteral("SAVE"), QStringLiteral("USE"), QStringLiteral("DECLARE"), QStringLiteral("PRINT"),
         QStringLiteral("EXEC"), QStringLiteral("EXECUTE"), QStringLiteral("CREATE"), QStringLiteral("DROP"),
         QStringLiteral("ALTER"), QStringLiteral("TRUNCATE"), QStringLiteral("WAITFOR"), QStringLiteral("IF"),
-        QStringLiteral("WITH"), QStringLiteral("RETURN"), QStringLiteral("GRANT"), QStringLiteral("MERGE")};
+        QStringLiteral("WITH"), QStringLiteral("RETURN"), QStringLiteral("GRANT"), QStringLiteral("MERGE"),
+        QStringLiteral("RAISERROR")};
     return words;
 }
 
@@ -305,6 +306,10 @@ QVector<StatementRange> splitStatements(const QString &sql, const QVector<Token>
                 split = false;
                 sawSet = true;
             }
+        } else if (up == QLatin1String("IF")) {
+            // DROP TABLE IF EXISTS t: the IF belongs to the DROP
+            if (prev.kind == Token::Word && i + 1 < n && tokens[i + 1].isWord("EXISTS"))
+                split = false;
         } else if (up == QLatin1String("DROP") || up == QLatin1String("CREATE")) {
             if (first == QLatin1String("ALTER"))
                 split = false;
@@ -393,7 +398,7 @@ const QHash<QString, QString> &functionRenames()
         {QStringLiteral("DAY"), QStringLiteral("tsql_day")},
         {QStringLiteral("SPACE"), QStringLiteral("tsql_space")},
         {QStringLiteral("REPLICATE"), QStringLiteral("tsql_replicate")},
-        {QStringLiteral("SCOPE_IDENTITY"), QStringLiteral("last_insert_rowid")},
+        {QStringLiteral("SCOPE_IDENTITY"), QStringLiteral("qmr_scope_identity")},
         {QStringLiteral("STR"), QStringLiteral("tsql_str")},
         {QStringLiteral("CONCAT"), QStringLiteral("tsql_concat")},
     };
@@ -434,6 +439,7 @@ private:
         return fail(102, 15, QStringLiteral("Incorrect syntax near '%1'.").arg(near));
     }
     bool emitCast(const QVector<Token> &expr, int typeFirst, int typeEnd, QVector<Token> &out, bool space);
+    bool markIdentity(IdentityColumn id, int b, QVector<Token> &out);
     bool sysVar(const Token &t, QVector<Token> &out);
 
     const QVector<Token> &in_;
@@ -456,7 +462,7 @@ bool Translator::sysVar(const Token &t, QVector<Token> &out)
     else if (up == QLatin1String("@@LANGUAGE"))
         out.append(makeToken(Token::String, QStringLiteral("us_english"), t.space));
     else if (up == QLatin1String("@@IDENTITY")) {
-        out.append(makeToken(Token::Word, QStringLiteral("last_insert_rowid"), t.space));
+        out.append(makeToken(Token::Word, QStringLiteral("qmr_last_identity"), t.space));
         out.append(makeToken(Token::LParen, QStringLiteral("("), false));
         out.append(makeToken(Token::RParen, QStringLiteral(")"), false));
     } else if (up == QLatin1String("@@ROWCOUNT")) {
@@ -475,6 +481,40 @@ bool Translator::sysVar(const Token &t, QVector<Token> &out)
         out.append(makeToken(Token::Number, QStringLiteral("2147483647"), t.space));
     else
         return fail(137, 15, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text));
+    return true;
+}
+
+// Records an IDENTITY column of CREATE TABLE (tokens from b, output so far in out) and makes its
+// SQLite column one the session can number: INTEGER would make it SQLite's row id (numbered by
+// SQLite, never NULL), so it becomes INT. The column's NOT NULL is dropped by dropIdentityNotNull
+// once the whole definition is out.
+bool Translator::markIdentity(IdentityColumn id, int b, QVector<Token> &out)
+{
+    if (b + 2 >= int(in_.size()) || !in_[b + 1].isWord("TABLE") || !in_[b + 2].isIdent())
+        return fail(50000, 16, QStringLiteral("The sandbox supports IDENTITY only in CREATE TABLE."));
+    id.table = in_[b + 2].text;
+    // the column definition starts after the last "(" or "," at the table's parenthesis level
+    int depth = 0, start = -1;
+    for (int k = int(out.size()) - 1; k >= 0; --k) {
+        if (out[k].kind == Token::RParen)
+            ++depth;
+        else if (out[k].kind == Token::LParen && depth-- == 0) {
+            start = k + 1;
+            break;
+        } else if (out[k].kind == Token::Comma && depth == 0) {
+            start = k + 1;
+            break;
+        }
+    }
+    if (start < 0 || start >= out.size() || !out[start].isIdent())
+        return fail(102, 15, QStringLiteral("Incorrect syntax near 'IDENTITY'."));
+    id.column = out[start].text;
+    if (start + 1 < out.size() && out[start + 1].isWord("INTEGER"))
+        out[start + 1].text = QStringLiteral("INT");
+    for (const IdentityColumn &other : result_.identity)
+        if (other.table.compare(id.table, Qt::CaseInsensitive) == 0)
+            return fail(2744, 16, QStringLiteral("Multiple identity columns specified for table '%1'. Only one identity column per table is allowed.").arg(id.table));
+    result_.identity.append(id);
     return true;
 }
 
@@ -707,6 +747,13 @@ bool Translator::run(int b, int e, QVector<Token> &out)
                 continue;
             }
         }
+        if (up == QLatin1String("DB_NAME") && next && next->kind == Token::LParen && i + 2 < e
+            && in_[i + 2].kind == Token::RParen) {
+            // The session's database is known here; DB_NAME(id) has no ids to look up and stays unknown.
+            out.append(makeToken(Token::String, ctx_.database, t.space));
+            i += 2;
+            continue;
+        }
         if (up == QLatin1String("CURRENT_TIMESTAMP")) {
             out.append(makeToken(Token::Word, QStringLiteral("tsql_getdate"), t.space));
             out.append(makeToken(Token::LParen, QStringLiteral("("), false));
@@ -730,11 +777,32 @@ bool Translator::run(int b, int e, QVector<Token> &out)
             if (up == QLatin1String("CLUSTERED") || up == QLatin1String("NONCLUSTERED"))
                 continue;
             if (up == QLatin1String("IDENTITY")) {
+                IdentityColumn id;
                 if (next && next->kind == Token::LParen) {
                     const int close = matching(i + 1, e);
-                    if (close > 0)
-                        i = close;
+                    if (close < 0)
+                        return syntaxNear(e, e);
+                    // IDENTITY(seed, increment), each possibly negative
+                    QStringList numbers;
+                    QString sign;
+                    for (int k = i + 2; k < close; ++k) {
+                        if (in_[k].kind == Token::Op && in_[k].text == QLatin1String("-"))
+                            sign = QStringLiteral("-");
+                        else if (in_[k].kind == Token::Number) {
+                            numbers << sign + in_[k].text;
+                            sign.clear();
+                        }
+                    }
+                    if (numbers.size() != 2)
+                        return syntaxNear(i + 2, e);
+                    id.seed = numbers[0].toLongLong();
+                    id.increment = numbers[1].toLongLong();
+                    if (id.increment == 0)
+                        return fail(2726, 16, QStringLiteral("The increment of an identity column cannot be zero."));
+                    i = close;
                 }
+                if (!markIdentity(id, b, out))
+                    return false;
                 continue;
             }
             if (up == QLatin1String("MAX") && prev && prev->kind == Token::LParen && next && next->kind == Token::RParen) {
@@ -1062,6 +1130,34 @@ static QVector<Token> resolveNames(const QVector<Token> &in, int b, int e, const
     return out;
 }
 
+// An identity column's value is filled in by a trigger after the row is stored, so the column
+// itself must accept the row without one: its NOT NULL goes (SQL Server never stores NULL there).
+static void dropIdentityNotNull(QVector<Token> &out, const QVector<IdentityColumn> &identity)
+{
+    if (identity.isEmpty())
+        return;
+    int depth = 0;
+    bool inIdentity = false;
+    for (int k = 0; k < out.size(); ++k) {
+        const Token &t = out[k];
+        if (t.kind == Token::LParen || t.kind == Token::Comma) {
+            if (t.kind == Token::LParen)
+                ++depth;
+            if (depth == 1 && k + 1 < out.size())
+                inIdentity = out[k + 1].isIdent() && out[k + 1].text.compare(identity[0].column, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (t.kind == Token::RParen) {
+            --depth;
+            continue;
+        }
+        if (inIdentity && depth == 1 && t.isWord("NOT") && k + 1 < out.size() && out[k + 1].isWord("NULL")) {
+            out.remove(k, 2);
+            --k;
+        }
+    }
+}
+
 Translation translateStatement(const QVector<Token> &tokens, int first, int last, const TranslateContext &ctx)
 {
     Translation result;
@@ -1070,6 +1166,7 @@ Translation translateStatement(const QVector<Token> &tokens, int first, int last
     Translator translator(in, ctx, result);
     if (!translator.run(0, int(in.size()), out))
         return result;
+    dropIdentityNotNull(out, result.identity);
     PlusRewriter plus(out);
     result.sql = plus.render(0, int(out.size())).trimmed();
     return result;
@@ -1126,6 +1223,15 @@ QStringList selectListCastTypes(const QVector<Token> &tokens, int first, int las
                         type += QLatin1Char(')');
                     }
                 }
+            }
+            // GETDATE() and its synonyms return datetime; SQLite's value is only text.
+            if (type.isEmpty() && itemStart < i
+                && (t.isWord("GETDATE") || t.isWord("SYSDATETIME") || t.isWord("CURRENT_TIMESTAMP"))) {
+                const bool call = itemStart + 2 < i && tokens[itemStart + 1].kind == Token::LParen
+                    && tokens[itemStart + 2].kind == Token::RParen;
+                const int after = t.isWord("CURRENT_TIMESTAMP") ? itemStart + 1 : call ? itemStart + 3 : -1;
+                if (after > 0 && (after == i || (after < i && (tokens[after].isIdent() || tokens[after].isWord("AS")))))
+                    type = QStringLiteral("datetime");
             }
             types << type;
             itemStart = i + 1;

@@ -57,9 +57,19 @@ struct TranslateContext {
     QHash<QString, QString> parameters; // "@p1" (lower case) -> SQLite literal, for RPC calls
 };
 
+// An IDENTITY column of a CREATE TABLE. SQLite has no such property, so the column is created as a
+// plain nullable column and the session numbers new rows itself (see Session::createIdentity).
+struct IdentityColumn {
+    QString table;
+    QString column;
+    qint64 seed = 1;
+    qint64 increment = 1;
+};
+
 struct Translation {
     QString sql;
     QStringList attach; // other databases the statement names (db.dbo.table); attached under their name
+    QVector<IdentityColumn> identity; // CREATE TABLE only
     SqlFailure failure;
 };
 

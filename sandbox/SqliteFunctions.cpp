@@ -1,5 +1,6 @@
 #include "sandbox/SqliteFunctions.h"
 
+#include "sandbox/Identity.h"
 #include "sandbox/ValueText.h"
 
 #include <QDateTime>
@@ -402,7 +403,7 @@ int registerTsqlFunctions(sqlite3 *db)
         if (rc != SQLITE_OK)
             return rc;
     }
-    return SQLITE_OK;
+    return registerIdentityFunctions(db, nullptr);
 }
 
 } // namespace qmr::sandbox

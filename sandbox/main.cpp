@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -25,13 +26,22 @@ void onSignal(int)
 void usage(FILE *to)
 {
     std::fputs("Usage: qmr-sandbox --data DIR [--port N] [--demo] [--login USER:PASSWORD]... [--fault RULE]...\n"
-               "                   [--packet-size N] [--verbose]\n"
+               "                   [--packet-size N] [--max-connections N] [--verbose]\n"
                "  --data DIR         one SQLite file per database (<name>.sqlite); created when missing\n"
                "  --port N           TCP port on 127.0.0.1 (default 14330, 0 = any free port)\n"
                "  --demo             add the demo login and create the demo databases when missing\n"
                "  --login U:P        add an SQL login (may be repeated)\n"
-               "  --fault RULE       fault rule ACTION[*COUNT]|FRAGMENT[|MESSAGE] (drop, error=N, delay=MS)\n"
+               "  --fault RULE       fault rule ACTION[*COUNT]|FRAGMENT[|MESSAGE], may be repeated; ACTION is\n"
+               "                       drop            close the connection instead of answering\n"
+               "                       error=NUMBER    answer with that SQL Server error (class 16) and MESSAGE\n"
+               "                       delay=MS        wait, then run the statement (a client cancel stops it)\n"
+               "                       rows=N[:NUMBER] send the first N rows of the result set, then error NUMBER\n"
+               "                                       (default 50000) with MESSAGE and a DONE with the error flag\n"
+               "                     *COUNT applies the rule COUNT times; FRAGMENT is case-insensitive text the\n"
+               "                     statement must contain ('@login DB' for a log-in, '@tm begin|commit|rollback')\n"
                "  --packet-size N    answer every login with this packet size (512..32767)\n"
+               "  --max-connections N  serve at most N connections at once (default 64); the next one is\n"
+               "                     refused at log-in with error 17809\n"
                "  --verbose          log connections and statements to stderr\n"
                "Test tool only: never use it as a database server.\n",
                to);
@@ -47,6 +57,8 @@ int main(int argc, char **argv)
     bool demo = false;
     QStringList logins, faults;
     ServerOptions options;
+    // Few arenas: one per connection thread would keep freed pages of every past connection.
+    ::mallopt(M_ARENA_MAX, 2);
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         auto value = [&]() -> QString {
@@ -70,6 +82,9 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--packet-size")) {
             options.forcedPacketSize = value().toInt(&ok);
             ok = ok && options.forcedPacketSize >= 512 && options.forcedPacketSize <= 32767;
+        } else if (a == QLatin1String("--max-connections")) {
+            options.maxConnections = value().toInt(&ok);
+            ok = ok && options.maxConnections >= 1 && options.maxConnections <= 10000;
         } else if (a == QLatin1String("--verbose"))
             options.verbose = true;
         else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {

@@ -1,0 +1,43 @@
+// Drives the sandbox with tedious: logs in, starts a statement that the sandbox delays, cancels it
+// while it runs, then checks that the same connection still answers. Prints one line per step;
+// exits non-zero when a step fails. Usage: node cancel.js PORT USER PASSWORD DATABASE [encrypt]
+'use strict';
+const { Connection, Request } = require('tedious');
+
+const [port, user, password, database, encrypt] = process.argv.slice(2);
+const give_up = setTimeout(() => { console.log('FAIL timed out'); process.exit(3); }, 30000);
+
+const connection = new Connection({
+  server: '127.0.0.1',
+  authentication: { type: 'default', options: { userName: user, password } },
+  options: { port: Number(port), database, encrypt: encrypt === 'encrypt', trustServerCertificate: true,
+             requestTimeout: 20000, connectTimeout: 10000 },
+});
+
+function run(sql, onRow) {
+  return new Promise((resolve) => {
+    const request = new Request(sql, (err, rowCount) => resolve({ err, rowCount, request }));
+    if (onRow) request.on('row', onRow);
+    connection.execSql(request);
+  });
+}
+
+connection.on('error', (err) => { console.log('FAIL connection error ' + err.message); process.exit(2); });
+connection.connect(async (err) => {
+  if (err) { console.log('FAIL connect ' + err.message); process.exit(2); }
+  console.log('connected');
+  const started = Date.now();
+  const slow = new Promise((resolve) => {
+    const request = new Request("SELECT 'slow' AS Slow", (e) => resolve(e));
+    connection.execSql(request);
+    setTimeout(() => request.cancel(), 300);
+  });
+  const cancelErr = await slow;
+  console.log('cancelled ' + (cancelErr ? cancelErr.code : 'none') + ' after ' + (Date.now() - started) + ' ms');
+  const values = [];
+  const after = await run("SELECT 'after' AS Next", (columns) => values.push(columns[0].value));
+  if (after.err) { console.log('FAIL next ' + after.err.message); process.exit(1); }
+  console.log('next ' + values.join(','));
+  clearTimeout(give_up);
+  connection.close();
+});
