@@ -3,7 +3,7 @@
 // the combo's model (one model column each) and drops down a table; the combo
 // shows column 0, the entry text.
 
-#include "app/PickList.h"
+#include "core/PickList.h"
 
 #include <QList>
 #include <QPointer>

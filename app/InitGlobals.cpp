@@ -1,6 +1,6 @@
 #include "app/InitGlobals.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "platform/Platform.h"
 #include "settings/MachineIdentity.h"
 

@@ -1,7 +1,7 @@
 #include "app/LogIn.h"
 
-#include "app/AppContext.h"
-#include "app/Dialogs.h"
+#include "core/AppContext.h"
+#include "core/Dialogs.h"
 #include "app/TfrmCMN990.h"
 
 #include <QLabel>
@@ -14,18 +14,13 @@ bool OperatorLogIn()
     QString outcome;
     QString userCode;
     {
-        // Created for this one call and destroyed before it returns; the
-        // outcome is read even when showing the dialog failed.
+        // Created for this one call and destroyed before it returns. A failure
+        // while it is shown propagates: the caller treats anything but an
+        // accepted operator as a refusal.
         TfrmCMN990 dialog;
         dialog.lblVersion->setText(QStringLiteral("Version: ") + app.settings.ProgramVersion);
         dialog.setWindowTitle(QStringLiteral("Q U O R V E X    Workstation Registration : Log-In"));
-        try {
-            app.dialogs.exec(dialog);
-        } catch (...) {
-            outcome = dialog.xReturn;
-            userCode = dialog.xUserCode;
-            throw;
-        }
+        app.dialogs.exec(dialog);
         outcome = dialog.xReturn;
         userCode = dialog.xUserCode;
     }

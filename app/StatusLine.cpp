@@ -1,6 +1,6 @@
 #include "app/StatusLine.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/TsData.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "app/TfrmCMN001.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "ui_TfrmCMN001.h"
 
 #include <QCloseEvent>

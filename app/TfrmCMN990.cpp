@@ -1,9 +1,9 @@
 #include "app/TfrmCMN990.h"
 
-#include "app/AppContext.h"
-#include "app/Dialogs.h"
+#include "core/AppContext.h"
+#include "core/Dialogs.h"
 #include "app/StatusLine.h"
-#include "app/TextRoutines.h"
+#include "core/TextRoutines.h"
 #include "platform/Platform.h"
 #include "ui_TfrmCMN990.h"
 

@@ -1,7 +1,10 @@
 // quorvex-registration: the workstation registration console.
 
-#include "app/AppContext.h"
-#include "app/Dialogs.h"
+#include "app/DataModules.h"
+#include "app/DesktopPlatform.h"
+#include "app/QtDialogs.h"
+#include "app/QtMessageWindows.h"
+#include "core/AppContext.h"
 #include "console/TfrmQMR000.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/LocalConfig.h"
@@ -105,15 +108,16 @@ int main(int argc, char **argv)
     // not set as the display name, which the X11 platform would append to every
     // window's caption.
 
-    qmr::LinuxPlatform platform(options.driveC);
+    qmr::DesktopPlatform platform(options.driveC);
     qmr::QtDialogs dialogs;
-    qmr::AppContext context(platform, dialogs);
+    qmr::QtMessageWindows messageWindows;
+    qmr::AppContext context(platform, dialogs, messageWindows);
     context.config.load(qmr::LocalConfig::defaultPath(platform.programFolder()));
 
     try {
         // The console first, so it is the main window; then the data modules.
         qmr::TfrmQMR000 console;
-        context.createDataModules();
+        qmr::CreateDataModules(context);
         console.show();
         return app.exec();
     } catch (const std::exception &e) {

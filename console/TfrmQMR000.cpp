@@ -1,7 +1,7 @@
 #include "console/TfrmQMR000.h"
 
-#include "app/AppContext.h"
-#include "app/Dialogs.h"
+#include "core/AppContext.h"
+#include "core/Dialogs.h"
 #include "app/InitGlobals.h"
 #include "app/LogIn.h"
 #include "settings/SettingsFile.h"

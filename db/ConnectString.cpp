@@ -1,6 +1,6 @@
 #include "db/ConnectString.h"
 
-#include "app/TextRoutines.h"
+#include "core/TextRoutines.h"
 
 namespace qmr {
 

@@ -1,6 +1,7 @@
 #include "db/DbSession.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
+#include "platform/LocalConfig.h"
 #include "db/OdbcClient.h"
 
 namespace qmr {
@@ -18,7 +19,7 @@ std::unique_ptr<SqlConnection> makeConnection()
         return factory()();
     QString driver = AppContext::exists() ? ctx().config.odbcDriver : QString();
     if (driver.trimmed().isEmpty())
-        driver = QStringLiteral("FreeTDS");
+        driver = LocalConfig::defaultOdbcDriver();
     return std::make_unique<OdbcConnection>(driver);
 }
 } // namespace

@@ -1,7 +1,7 @@
 #include "db/ErrorCatalogue.h"
 
-#include "app/AppContext.h"
-#include "app/MessageWindows.h"
+#include "core/AppContext.h"
+#include "core/MessageWindows.h"
 #include "db/ConnectString.h"
 #include "db/Sessions.h"
 

@@ -1,8 +1,8 @@
 #include "db/Sessions.h"
 
-#include "app/AppContext.h"
-#include "app/Dialogs.h"
-#include "app/MessageWindows.h"
+#include "core/AppContext.h"
+#include "core/Dialogs.h"
+#include "core/MessageWindows.h"
 #include "db/ConnectString.h"
 #include "db/ErrorLog.h"
 

@@ -1,7 +1,7 @@
 #include "lists/LookupList.h"
 
-#include "app/PickList.h"
-#include "app/TextRoutines.h"
+#include "core/PickList.h"
+#include "core/TextRoutines.h"
 #include "db/SqlClient.h"
 
 #include <QDate>

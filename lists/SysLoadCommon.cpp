@@ -1,8 +1,8 @@
 #include "lists/SysLoadCommon.h"
 
-#include "app/AppContext.h"
-#include "app/MessageWindows.h"
-#include "app/PickList.h"
+#include "core/AppContext.h"
+#include "core/MessageWindows.h"
+#include "core/PickList.h"
 #include "db/Sessions.h"
 #include "db/SqlClient.h"
 

@@ -1,11 +1,11 @@
 #include "lists/SysLoadData.h"
 
-#include "app/AppContext.h"
-#include "app/PickList.h"
-#include "app/TextRoutines.h"
+#include "core/AppContext.h"
+#include "core/PickList.h"
+#include "core/TextRoutines.h"
 #include "db/Sessions.h"
 #include "db/SqlClient.h"
-#include "settings/WorkstationSettings.h"
+#include "core/WorkstationSettings.h"
 
 #include <cmath>
 

@@ -7,15 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include <chrono>
-#include <future>
 #include <map>
-#include <thread>
 
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
@@ -179,14 +175,9 @@ bool LinuxPlatform::ownFileVersion(std::uint32_t &mostSignificant, std::uint32_t
 
 QStringList LinuxPlatform::installedPrinters()
 {
-    // CUPS can hang on a dead server; the list is fetched on a worker and the
-    // console goes on without printers when it does not answer in time.
-    auto pending = std::make_shared<std::promise<QStringList>>();
-    std::future<QStringList> result = pending->get_future();
-    std::thread([pending] { pending->set_value(QPrinterInfo::availablePrinterNames()); }).detach();
-    if (result.wait_for(std::chrono::milliseconds(PrinterWaitMs)) != std::future_status::ready)
-        return {};
-    return result.get();
+    // Printers come from the desktop libraries (DesktopPlatform); the core
+    // platform answers none, as a workstation without printers would.
+    return {};
 }
 
 QString LinuxPlatform::windowsFolder()

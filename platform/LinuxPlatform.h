@@ -14,8 +14,6 @@ public:
     explicit LinuxPlatform(QString driveC);
 
     static QString defaultDriveC() { return QStringLiteral("/var/lib/quorvex/drive_c"); }
-    // How long the printer list may take before the console goes on without it.
-    static constexpr int PrinterWaitMs = 3000;
 
     QString driveCRoot() const override { return driveC_; }
     QString programFolder() const override;

@@ -5,6 +5,11 @@
 
 namespace qmr {
 
+QString LocalConfig::defaultOdbcDriver()
+{
+    return QStringLiteral(QMR_DEFAULT_ODBC_DRIVER);
+}
+
 bool LocalConfig::load(const QString &path)
 {
     QFile file(path);

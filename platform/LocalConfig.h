@@ -9,7 +9,10 @@
 namespace qmr {
 
 struct LocalConfig {
-    QString odbcDriver = QStringLiteral("FreeTDS");
+    // The build's default driver name (CMake option QMR_DEFAULT_ODBC_DRIVER).
+    static QString defaultOdbcDriver();
+
+    QString odbcDriver = defaultOdbcDriver();
     QString defaultSqlUser;
     QString defaultSqlPassword;
 

@@ -1,7 +1,7 @@
 #include "settings/MachineIdentity.h"
 
-#include "app/AppContext.h"
-#include "app/Dialogs.h"
+#include "core/AppContext.h"
+#include "core/Dialogs.h"
 #include "platform/Platform.h"
 
 namespace qmr {

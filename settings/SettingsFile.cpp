@@ -1,12 +1,12 @@
 #include "settings/SettingsFile.h"
 
-#include "app/AppContext.h"
-#include "app/MessageWindows.h"
-#include "app/TextRoutines.h"
+#include "core/AppContext.h"
+#include "core/MessageWindows.h"
+#include "core/TextRoutines.h"
 #include "platform/Platform.h"
 #include "platform/SafeFile.h"
 #include "platform/Windows1252.h"
-#include "settings/WorkstationSettings.h"
+#include "core/WorkstationSettings.h"
 
 #include <QFile>
 #include <QFileInfo>

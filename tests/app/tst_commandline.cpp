@@ -1,3 +1,5 @@
+#include "support/TestPaths.h"
+
 #include <QProcess>
 #include <QDir>
 #include <QFile>
@@ -23,7 +25,7 @@ struct Run {
 Run run(const QStringList &args)
 {
     QProcess p;
-    p.start(qEnvironmentVariable("QMR_PROGRAM"), args);
+    p.start(qmr::test::consoleProgram(), args);
     if (!p.waitForFinished(20000))
         return {-1, {}, QStringLiteral("timed out")};
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
@@ -75,3 +77,4 @@ void TestCommandLine::printSettings()
 
 QTEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_commandline.moc"
+#include "support/TestPaths.h"

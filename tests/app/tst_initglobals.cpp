@@ -1,4 +1,4 @@
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/InitGlobals.h"
 #include "support/TestContext.h"
 

@@ -1,7 +1,7 @@
 // The System Error and System Message windows, driven through the dialogs seam;
 // catalogue numbers are looked up on the sandbox server through the real driver.
 
-#include "app/MessageWindows.h"
+#include "core/MessageWindows.h"
 #include "app/TfrmCMN001.h"
 #include "app/TfrmCMN003.h"
 #include "db/Sessions.h"

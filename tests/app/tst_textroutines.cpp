@@ -1,4 +1,4 @@
-#include "app/TextRoutines.h"
+#include "core/TextRoutines.h"
 #include "support/FakePickList.h"
 
 #include <QTest>

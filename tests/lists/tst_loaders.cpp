@@ -3,7 +3,7 @@
 // working-company defaulting.
 
 #include "app/ComboPickList.h"
-#include "app/TextRoutines.h"
+#include "core/TextRoutines.h"
 #include "db/SqlClient.h"
 #include "lists/SysLoadCommon.h"
 #include "lists/SysLoadData.h"

@@ -4,7 +4,7 @@
 // NULL part-way through the rows) end the load as the loaders promise.
 
 #include "StatementCases.h"
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/TfrmCMN001.h"
 #include "db/Sessions.h"
 #include "lists/SysLoadCommon.h"

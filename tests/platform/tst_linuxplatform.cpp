@@ -1,4 +1,5 @@
 #include "platform/LinuxPlatform.h"
+#include "support/TestPaths.h"
 
 #include <QTemporaryFile>
 #include <QTest>
@@ -64,7 +65,7 @@ void TestLinuxPlatform::ownVersionIsReadFromTheExecutable()
 {
     // The console's own executable carries the project version 7.4.12.0.
     std::uint32_t ms = 0, ls = 0;
-    QVERIFY(LinuxPlatform::readVersionRecord(qEnvironmentVariable("QMR_PROGRAM"), ms, ls));
+    QVERIFY(LinuxPlatform::readVersionRecord(qmr::test::consoleProgram(), ms, ls));
     QCOMPARE(ms, 0x00070004u);
     QCOMPARE(ls, 0x000C0000u);
 }

@@ -3,7 +3,7 @@
 
 #include "app/TfrmCMN001.h"
 #include "settings/SettingsFile.h"
-#include "settings/WorkstationSettings.h"
+#include "core/WorkstationSettings.h"
 #include "support/TestContext.h"
 
 #include <QDir>

@@ -6,8 +6,10 @@ int FakeDialogs::exec(QDialog &window)
 {
     windows.append(window.objectName().isEmpty() ? QString::fromLatin1(window.metaObject()->className())
                                                  : window.objectName());
-    if (handlers_.isEmpty())
+    if (handlers_.isEmpty()) {
+        unexpectedWindows.append(windows.last());
         return QDialog::Rejected;
+    }
     Handler handler = handlers_.takeFirst();
     return handler(window);
 }

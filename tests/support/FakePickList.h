@@ -1,7 +1,7 @@
 #pragma once
 // A plain in-memory pick list.
 
-#include "app/PickList.h"
+#include "core/PickList.h"
 
 namespace qmr::test {
 

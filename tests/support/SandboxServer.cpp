@@ -1,5 +1,7 @@
 #include "SandboxServer.h"
 
+#include "TestPaths.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,12 +26,7 @@ namespace {
 
 QString demoLoginFile()
 {
-    QString source = qEnvironmentVariable("QMR_SOURCE_DIR");
-    if (source.isEmpty()) {
-        // Fall back to the location of this file inside the source tree.
-        source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../.."));
-    }
-    return QDir(source).filePath(QStringLiteral("sandbox/demo/demo-login.conf"));
+    return QDir(sourceDir()).filePath(QStringLiteral("sandbox/demo/demo-login.conf"));
 }
 
 QString demoLoginValue(const QString &key)
@@ -68,9 +65,9 @@ QString SandboxServer::demoPassword() { return demoLoginValue(QStringLiteral("pa
 bool SandboxServer::start(const QStringList &extraArgs)
 {
     stop();
-    const QString exe = qEnvironmentVariable("QMR_SANDBOX");
+    const QString exe = sandboxProgram();
     if (exe.isEmpty() || !QFileInfo(exe).isExecutable()) {
-        qWarning() << "SandboxServer: QMR_SANDBOX does not name an executable:" << exe;
+        qWarning() << "SandboxServer: the sandbox program is not an executable:" << exe;
         return false;
     }
     dir_ = std::make_unique<QTemporaryDir>();

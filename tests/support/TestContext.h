@@ -1,9 +1,12 @@
 #pragma once
-// An application context wired to the fakes, made current for the test's lifetime.
+// An application context wired to the fakes, made current for the test's
+// lifetime. On destruction it fails the running test when a modal window was
+// shown that no handler was queued for, or when a queued handler was never used.
 
 #include "FakeDialogs.h"
 #include "FakePlatform.h"
-#include "app/AppContext.h"
+#include "app/QtMessageWindows.h"
+#include "core/AppContext.h"
 
 #include <memory>
 
@@ -14,9 +17,13 @@ public:
     // With createModules the data modules are created as at start-up.
     explicit TestContext(bool createModules = true);
     ~TestContext();
+    TestContext(const TestContext &) = delete;
+    TestContext &operator=(const TestContext &) = delete;
 
     FakePlatform platform;
     FakeDialogs dialogs;
+    // The real System Error and System Message windows, run through the fake dialogs.
+    QtMessageWindows messageWindows;
     AppContext &context() { return *context_; }
     WorkstationSettings &settings() { return context_->settings; }
 

@@ -1,6 +1,6 @@
-#include "app/Dialogs.h"
+#include "app/QtDialogs.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QApplication>
 #include <QDialog>

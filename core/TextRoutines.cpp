@@ -1,6 +1,6 @@
-#include "app/TextRoutines.h"
+#include "core/TextRoutines.h"
 
-#include "app/PickList.h"
+#include "core/PickList.h"
 
 namespace qmr {
 

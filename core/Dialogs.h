@@ -1,7 +1,9 @@
 #pragma once
 // The one seam through which every modal window and message box is shown.
-// The Qt implementation runs them for real; tests install a fake that records
-// the calls and answers modal windows from queued handlers.
+// The Qt implementation (QtDialogs, GUI layer) runs them for real; tests
+// install a fake that records the calls and answers modal windows from queued
+// handlers. QDialog is only named here, so the layers below the windows build
+// without Qt Widgets.
 
 #include <QString>
 
@@ -20,14 +22,6 @@ public:
     // The standard error box: error icon, caption "QUORVEX Machine Registration",
     // the failure's text, one OK button.
     virtual void errorBox(const QString &text) = 0;
-};
-
-// The Qt implementation.
-class QtDialogs : public Dialogs {
-public:
-    int exec(QDialog &window) override;
-    void messageBox(const QString &text) override;
-    void errorBox(const QString &text) override;
 };
 
 } // namespace qmr

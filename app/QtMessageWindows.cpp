@@ -1,7 +1,7 @@
-#include "app/MessageWindows.h"
+#include "app/QtMessageWindows.h"
 
-#include "app/AppContext.h"
-#include "app/Dialogs.h"
+#include "core/AppContext.h"
+#include "core/Dialogs.h"
 #include "app/TfrmCMN001.h"
 #include "app/TfrmCMN003.h"
 #include "db/ErrorCatalogue.h"
@@ -11,7 +11,7 @@
 
 namespace qmr {
 
-void ShowSystemError(const QString &errorNo, const QString &message, const QString &prgName,
+void QtMessageWindows::systemError(const QString &errorNo, const QString &message, const QString &prgName,
                      const QString &routine)
 {
     AppContext &app = ctx();
@@ -50,7 +50,7 @@ void ShowSystemError(const QString &errorNo, const QString &message, const QStri
     QCoreApplication::processEvents();
 }
 
-void ShowSystemMessage(const QString &message, int timerMs)
+void QtMessageWindows::systemMessage(const QString &message, int timerMs)
 {
     AppContext &app = ctx();
     {

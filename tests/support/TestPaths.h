@@ -1,0 +1,14 @@
+#pragma once
+// Where the tests find the programs they run and the source tree. The build
+// compiles the paths in, so a test binary runs alone as well as under CTest;
+// an environment variable of the same name overrides each one.
+
+#include <QString>
+
+namespace qmr::test {
+
+QString sandboxProgram();  // QMR_SANDBOX: the qmr-sandbox executable
+QString consoleProgram();  // QMR_PROGRAM: the quorvex-registration executable
+QString sourceDir();       // QMR_SOURCE_DIR: the project's source tree
+
+} // namespace qmr::test
