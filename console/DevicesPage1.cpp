@@ -1,0 +1,331 @@
+#include "console/DevicePages.h"
+
+#include "app/ComboPickList.h"
+#include "console/EnterAsTab.h"
+#include "core/AppContext.h"
+#include "core/Dialogs.h"
+#include "core/TextRoutines.h"
+#include "db/Sessions.h"
+#include "ui_DevicesPage1.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QValidator>
+
+#include <exception>
+#include <stdexcept>
+
+namespace qmr {
+
+namespace {
+
+// One character stays one character, so the length limit and the cursor are
+// unaffected by the change of case.
+class UpperCaseInput : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+const QString Yes = QStringLiteral("Y");
+
+bool isYesAnyCase(const QString &flag)
+{
+    return flag.compare(Yes, Qt::CaseInsensitive) == 0;
+}
+
+// Selects the entry FindComboItem finds (mode 0: whole text, 1: code part);
+// no match leaves the list without a selection.
+void selectIn(QComboBox *combo, const QString &value, int mode)
+{
+    ComboPickList list(combo);
+    list.setCurrentIndex(FindComboItem(value, list, mode));
+}
+
+// Selects by text only when the stored value holds something, as the opening
+// keeps the list as it is for an empty value.
+void selectTextIfSet(QComboBox *combo, const QString &value)
+{
+    if (!TrimBlanks(value).isEmpty())
+        selectIn(combo, value, 0);
+}
+
+QString listText(const QComboBox *combo)
+{
+    return TrimBlanks(combo->currentText());
+}
+
+} // namespace
+
+void SetUpperCaseInput(QLineEdit *box)
+{
+    box->setValidator(new UpperCaseInput(box));
+}
+
+DevicesPage1::DevicesPage1(AppContext &context, QWidget *parent)
+    : QWidget(parent), ui(new Ui::DevicesPage1), context_(context)
+{
+    ui->setupUi(this);
+
+    SetUpperCaseInput(ui->edCardDeviceSerialID);
+    // The MAC option is selected at creation, so the serial box starts as the
+    // MAC option leaves it: read-only and out of the tab order.
+    ui->edCardDeviceSerialID->setReadOnly(true);
+    ui->edCardDeviceSerialID->setFocusPolicy(Qt::ClickFocus);
+
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui->edRevMaxURL, ui->cmbBDDevice, ui->edCardDeviceSerialID, ui->cmbSignPadType, ui->cmbScalePort,
+             ui->cmbScaleBaudRate, ui->cmbScaleDataBits, ui->cmbScaleStopBits, ui->cmbScaleParity,
+             ui->cmbScaleMachine, ui->cmbPolePort, ui->cmbPoleBaudRate, ui->cmbPoleByteSize, ui->cmbPoleStopBits,
+             ui->cmbPoleParity})
+        InstallEnterAsTab(w);
+
+    connect(ui->grpBiometrics, &QGroupBox::toggled, this,
+            [this] { runForOperator(&DevicesPage1::grpBiometricsCheckBoxClick); });
+    connect(ui->grpSignaturePad, &QGroupBox::toggled, this,
+            [this] { runForOperator(&DevicesPage1::grpSignaturePadCheckBoxClick); });
+    connect(ui->rbMacAddress, &QRadioButton::toggled, this,
+            [this] { runForOperator(&DevicesPage1::rbMacAddressClick); });
+    connect(ui->rbSerialNo, &QRadioButton::toggled, this,
+            [this] { runForOperator(&DevicesPage1::rbSerialNoClick); });
+}
+
+DevicesPage1::~DevicesPage1()
+{
+    delete ui;
+}
+
+void DevicesPage1::tickQuietly(QGroupBox *group)
+{
+    quiet_ = true;
+    group->setChecked(true);
+    quiet_ = false;
+}
+
+void DevicesPage1::runForOperator(void (DevicesPage1::*handler)())
+{
+    if (quiet_)
+        return;
+    try {
+        (this->*handler)();
+    } catch (const std::exception &e) {
+        context_.dialogs.errorBox(QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- Opening ---------------------------------------------------------------
+
+void DevicesPage1::clearScaleSelections()
+{
+    for (QComboBox *combo : {ui->cmbScalePort, ui->cmbScaleBaudRate, ui->cmbScaleDataBits, ui->cmbScaleStopBits,
+                             ui->cmbScaleParity, ui->cmbScaleMachine})
+        combo->setCurrentIndex(-1);
+}
+
+void DevicesPage1::openCardDevice(const WorkstationSettings &s)
+{
+    if (s.CardDeviceType == QLatin1String("M")) {
+        // The box keeps its text here; the save puts the MAC address into it.
+        quiet_ = true;
+        ui->rbMacAddress->setChecked(true);
+        quiet_ = false;
+        ui->edCardDeviceSerialID->setReadOnly(true);
+        ui->edCardDeviceSerialID->setFocusPolicy(Qt::ClickFocus);
+    } else if (s.CardDeviceType == QLatin1String("S")) {
+        quiet_ = true;
+        ui->rbSerialNo->setChecked(true);
+        quiet_ = false;
+        rbSerialNoClick();
+    }
+}
+
+void DevicesPage1::openSignaturePad(const WorkstationSettings &s)
+{
+    if (s.SignPad != Yes)
+        return;
+    tickQuietly(ui->grpSignaturePad);
+    grpSignaturePadCheckBoxClick();
+    if (!s.SignPadType.isEmpty())
+        selectIn(ui->cmbSignPadType, s.SignPadType, 0);
+}
+
+void DevicesPage1::openRevmax(const WorkstationSettings &s)
+{
+    if (!isYesAnyCase(s.RevmaxActive))
+        return;
+    ui->grpRevmax->setChecked(true);
+    ui->edRevMaxURL->setText(s.RevmaxURL);
+}
+
+void DevicesPage1::openBiometrics(const WorkstationSettings &s)
+{
+    if (!TrimBlanks(s.BDDeviceCode).isEmpty())
+        selectIn(ui->cmbBDDevice, s.BDDeviceCode, 1);
+    if (!isYesAnyCase(s.BDActive))
+        return;
+    tickQuietly(ui->grpBiometrics);
+    // Not caught here: a common database that cannot be opened ends the opening.
+    grpBiometricsCheckBoxClick();
+    QCoreApplication::processEvents();
+}
+
+void DevicesPage1::openPoleDisplay(const WorkstationSettings &s)
+{
+    if (!isYesAnyCase(s.PoleAttached))
+        return;
+    ui->grpPoleDisplay->setChecked(true);
+    QCoreApplication::processEvents();
+    ui->cmbPolePort->setEditText(s.PolePort);
+    // A port typed by hand (COM12) is in no entry and stays as it was typed.
+    if (!TrimBlanks(s.PolePort).isEmpty()) {
+        ComboPickList ports(ui->cmbPolePort);
+        const int found = FindComboItem(s.PolePort, ports, 1);
+        if (found >= 0)
+            ports.setCurrentIndex(found);
+    }
+    selectTextIfSet(ui->cmbPoleBaudRate, s.PoleBaudRate);
+    selectTextIfSet(ui->cmbPoleByteSize, s.PoleByteSize);
+    selectTextIfSet(ui->cmbPoleStopBits, s.PoleStopBits);
+    selectTextIfSet(ui->cmbPoleParity, s.PoleParity);
+}
+
+void DevicesPage1::openScale(const WorkstationSettings &s)
+{
+    if (!isYesAnyCase(s.ScaleAttached))
+        return;
+    ui->grpScaleAttached->setChecked(true);
+    QCoreApplication::processEvents();
+    ui->cmbScalePort->setEditText(s.ScalePort);
+    selectTextIfSet(ui->cmbScaleBaudRate, s.ScaleBaudRate);
+    selectTextIfSet(ui->cmbScaleDataBits, s.ScaleDataBits);
+    selectTextIfSet(ui->cmbScaleStopBits, s.ScaleStopBits);
+    selectTextIfSet(ui->cmbScaleParity, s.ScaleParity);
+    selectTextIfSet(ui->cmbScaleMachine, s.ScaleMachine);
+}
+
+// ---- Save ------------------------------------------------------------------
+
+std::optional<DeviceCheckFailure> DevicesPage1::takeCardDevice(WorkstationSettings &s)
+{
+    if (ui->rbMacAddress->isChecked())
+        s.CardDeviceType = QStringLiteral("M");
+    else if (ui->rbSerialNo->isChecked())
+        s.CardDeviceType = QStringLiteral("S");
+    if (s.CardDeviceType == QLatin1String("M"))
+        ui->edCardDeviceSerialID->setText(s.MACAddress);
+    const QString id = TrimBlanks(ui->edCardDeviceSerialID->text());
+    if (id.isEmpty())
+        return DeviceCheckFailure{QStringLiteral("Enter the Device Serial ID"), ui->edCardDeviceSerialID};
+    s.CardDeviceID = id;
+    return std::nullopt;
+}
+
+void DevicesPage1::takeSignaturePad(WorkstationSettings &s)
+{
+    if (!ui->grpSignaturePad->isChecked())
+        return;
+    s.SignPad = Yes;
+    s.SignPadType = TextBefore(ui->cmbSignPadType->currentText(), u'-', Yes);
+}
+
+void DevicesPage1::takeRevmax(WorkstationSettings &s)
+{
+    if (!ui->grpRevmax->isChecked())
+        return;
+    s.RevmaxActive = Yes;
+    s.RevmaxURL = ui->edRevMaxURL->text();
+}
+
+void DevicesPage1::takeBiometrics(WorkstationSettings &s)
+{
+    if (!ui->grpBiometrics->isChecked())
+        return;
+    const QString entry = ui->cmbBDDevice->currentText();
+    s.BDActive = Yes;
+    s.BDDeviceCode = TextBefore(entry, u'-', Yes);
+    s.BDDeviceName = TextAfter(entry, u'-', Yes);
+}
+
+std::optional<DeviceCheckFailure> DevicesPage1::takePoleDisplay(WorkstationSettings &s)
+{
+    // Unticked, the stored port and line settings stay for the next time the
+    // pole is attached.
+    if (!ui->grpPoleDisplay->isChecked())
+        return std::nullopt;
+    s.PoleAttached = Yes;
+    s.PolePort = listText(ui->cmbPolePort);
+    if (s.PolePort.isEmpty())
+        return DeviceCheckFailure{QStringLiteral("The Display Pole Port must be Entered"), ui->cmbPolePort};
+    s.PoleBaudRate = listText(ui->cmbPoleBaudRate);
+    s.PoleByteSize = listText(ui->cmbPoleByteSize);
+    s.PoleStopBits = listText(ui->cmbPoleStopBits);
+    s.PoleParity = listText(ui->cmbPoleParity);
+    return std::nullopt;
+}
+
+std::optional<DeviceCheckFailure> DevicesPage1::takeScale(WorkstationSettings &s)
+{
+    if (!ui->grpScaleAttached->isChecked())
+        return std::nullopt;
+    s.ScaleAttached = Yes;
+    s.ScalePort = listText(ui->cmbScalePort);
+    if (s.ScalePort.isEmpty())
+        return DeviceCheckFailure{QStringLiteral("The Scale Port must be Entered"), ui->cmbScalePort};
+    s.ScaleBaudRate = listText(ui->cmbScaleBaudRate);
+    s.ScaleDataBits = listText(ui->cmbScaleDataBits);
+    s.ScaleStopBits = listText(ui->cmbScaleStopBits);
+    s.ScaleParity = listText(ui->cmbScaleParity);
+    s.ScaleMachine = listText(ui->cmbScaleMachine);
+    return std::nullopt;
+}
+
+// ---- Handlers --------------------------------------------------------------
+
+void DevicesPage1::grpBiometricsCheckBoxClick()
+{
+    if (clearStatusPanel)
+        clearStatusPanel();
+    if (!ui->grpBiometrics->isChecked())
+        return;
+    // The device list belongs to the common database, so every tick opens it
+    // anew from the common settings in the record.
+    TcData *common = context_.cData();
+    if (!common)
+        throw std::logic_error("The common database session does not exist.");
+    common->ConnectDB_Common();
+    selectIn(ui->cmbBDDevice, context_.settings.BDDeviceCode, 1);
+}
+
+void DevicesPage1::grpSignaturePadCheckBoxClick()
+{
+    const QString type = context_.settings.SignPadType;
+    if (ui->grpSignaturePad->isChecked() && !type.isEmpty())
+        selectIn(ui->cmbSignPadType, type, 0);
+}
+
+void DevicesPage1::rbMacAddressClick()
+{
+    if (!ui->rbMacAddress->isChecked())
+        return;
+    ui->edCardDeviceSerialID->setReadOnly(true);
+    ui->edCardDeviceSerialID->setFocusPolicy(Qt::ClickFocus);
+    ui->edCardDeviceSerialID->setText(context_.settings.MACAddress);
+}
+
+void DevicesPage1::rbSerialNoClick()
+{
+    if (!ui->rbSerialNo->isChecked())
+        return;
+    ui->edCardDeviceSerialID->setReadOnly(false);
+    ui->edCardDeviceSerialID->setFocusPolicy(Qt::StrongFocus);
+    ui->edCardDeviceSerialID->clear();
+}
+
+} // namespace qmr
