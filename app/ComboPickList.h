@@ -6,6 +6,7 @@
 #include "core/PickList.h"
 
 #include <QList>
+#include <QComboBox>
 #include <QPointer>
 
 class QComboBox;

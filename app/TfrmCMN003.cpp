@@ -3,6 +3,7 @@
 #include "app/TfrmCMN001.h"
 #include "ui_TfrmCMN003.h"
 
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace qmr {
@@ -54,6 +55,15 @@ void TfrmCMN003::showEvent(QShowEvent *event)
     FormShow();
     QDialog::showEvent(event);
     CentreOnScreen(*this);
+}
+
+void TfrmCMN003::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace qmr

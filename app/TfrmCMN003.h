@@ -31,6 +31,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Esc does nothing here: the window ends only through its own buttons,
+    // Enter, its title-bar button (or its timer).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TfrmCMN003> ui;

@@ -2,14 +2,14 @@
 
 #include "core/AppContext.h"
 #include "core/Dialogs.h"
+#include "app/InputStyles.h"
 #include "app/StatusLine.h"
 #include "core/TextRoutines.h"
 #include "platform/Platform.h"
 #include "ui_TfrmCMN990.h"
 
-#include <QProxyStyle>
+#include <QKeyEvent>
 #include <QShowEvent>
-#include <QValidator>
 
 namespace qmr {
 
@@ -17,31 +17,6 @@ namespace {
 
 const QString PrivilegedCode = QStringLiteral("TORVEK");
 const QString OperatorCode = QStringLiteral("KADNULP");
-
-// Letters become capitals as they are typed or pasted; one character stays
-// one character, so the length limit and the cursor are unaffected.
-class UpperCaseInput : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        for (QChar &c : input)
-            c = c.toUpper();
-        return Acceptable;
-    }
-};
-
-// Masked boxes of the suite show "#" for every character.
-class HashEchoStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return u'#';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 } // namespace
 
@@ -55,11 +30,9 @@ TfrmCMN990::TfrmCMN990(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     btnCancel = ui->btnCancel;
     StatusBar1 = ui->StatusBar1;
 
-    edUserCode->setValidator(new UpperCaseInput(edUserCode));
-    edUserPswd->setValidator(new UpperCaseInput(edUserPswd));
-    auto *echo = new HashEchoStyle;
-    echo->setParent(edUserPswd);
-    edUserPswd->setStyle(echo);
+    SetUpperCase(edUserCode);
+    SetUpperCase(edUserPswd);
+    SetHashMask(edUserPswd, true);
 
     StatusBar1->addPanel(QStringLiteral("CMN990"), 70);
     StatusBar1->addPanel(QStringLiteral("Q U O R V E X   : Utilities Log-In"), 240);
@@ -133,6 +106,15 @@ void TfrmCMN990::btnCancelClick()
 {
     xReturn = QStringLiteral("CANCEL");
     reject();
+}
+
+void TfrmCMN990::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace qmr

@@ -116,7 +116,7 @@ int main(int argc, char **argv)
 
     try {
         // The console first, so it is the main window; then the data modules.
-        qmr::TfrmQMR000 console;
+        qmr::TfrmQMR000 console(context);
         qmr::CreateDataModules(context);
         console.show();
         return app.exec();

@@ -1,28 +1,115 @@
 #pragma once
-// The registration console, the program's main window.
+// QMR000: the registration console, the program's main window. It opens behind
+// the log-in gate, shows the stored settings, tests the three connections and
+// saves the settings file.
 
 #include <QMainWindow>
+#include <QString>
+#include <functional>
+
+class QMenu;
+
+namespace Ui {
+class TfrmQMR000;
+}
 
 namespace qmr {
 
+class AppContext;
 class StatusBar;
+class ConnectionsPage;
+class DevicesPage1;
+class DevicesPage2;
+class PickList;
 
 class TfrmQMR000 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmQMR000(QWidget *parent = nullptr);
+    explicit TfrmQMR000(AppContext &context, QWidget *parent = nullptr);
+    ~TfrmQMR000() override;
 
+    // The window-menu command that reveals the user codes and passwords.
+    static constexpr int SystemViewCommand = 1026;
+
+    Ui::TfrmQMR000 *ui;
+    ConnectionsPage *page0 = nullptr; // tab 0
+    DevicesPage1 *page1 = nullptr;    // tab 1
+    DevicesPage2 *page2 = nullptr;    // tab 2
     StatusBar *statusBar1() const { return statusBar1_; }
+    QMenu *windowMenu() const { return windowMenu_; }
+
+    // Console fields.
+    bool sCommonConnected = false;
+    QString sFormat;
+    QString sFixIP = QStringLiteral("N");
+    QString sAllowDBConnect = QStringLiteral("N");
+    QString sStandAlone;
+    QString sTillDBName;
+    QString sQVXConnector;
+    QString sCmnConnector;
+    QString sLocConnector;
+
+    // The opening sequence; runs once, on first show (tests may call it directly).
+    void FormShow();
+    bool opened() const { return opened_; }
+
+    // Actions as the buttons and keys run them: each catches at its edge and
+    // shows a failure in the standard error box.
+    void btnConnectCommonClick();
+    void btnConnectDBHostClick();
+    void btnConnectLocalClick();
+    void btnSaveClick();
+    void btnCancelClick();
+    void cmbTillDBNameChange();
+    void cmbTillDBNameEnter();
+    void acShowPswdExecute();
+    // Every command of the window menu passes here.
+    void systemCommand(int command);
+
+    // The routines behind them (raise on failure, as the actions expect).
+    void ConnectCommon();
+    void ConnectDBHost();
+    void ConnectLocal();
+    void Save();
+    bool LoadSQLDrivers();
+    bool LoadDatabases();
+    bool GetMachineInfo();
+    bool ValidateEntries();
+    void SystemView();
+
+    // The settings file that could not be read at opening (empty when it was
+    // read or absent): Save refuses while it is set, so that defaults never
+    // replace settings that are still on disk.
+    QString unreadableSettingsFile() const { return unreadableSettingsFile_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The opening sequence, run once when the window is first shown.
-    void FormShow();
-    bool opened_ = false;
+    // Runs one action; a raised failure is shown in the standard error box.
+    void runAction(const std::function<void()> &action);
+    void showError(const QString &text);
+    void failCheck(const QString &message, QWidget *focus, int tab);
+    void defaultCredentials();
+    void showConnectionStrings();
+    void FormClose();
+
+    AppContext &context_;
     StatusBar *statusBar1_ = nullptr;
+    QMenu *windowMenu_ = nullptr;
+    bool opened_ = false;
+    bool closing_ = false;
+    QString unreadableSettingsFile_;
+    // The last connection strings as the sessions built them; the memos show
+    // them with the password masked unless the passwords are revealed.
+    QString commonConnString_;
+    QString quorvexConnString_;
+    QString tillConnString_;
 };
+
+// A connection string as the "..." memos show it: the password's characters as
+// "#" each, the rest as built.
+QString MaskedConnectString(const QString &connString, const QString &password);
 
 } // namespace qmr

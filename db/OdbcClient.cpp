@@ -180,6 +180,31 @@ QString QuoteOdbcValue(const QString &value, OdbcQuoting quoting, const QString 
     return QLatin1Char('{') + doubled + QLatin1Char('}');
 }
 
+ServerAddress ParseServerName(const QString &server)
+{
+    // Blanks around the name or its parts mean nothing to a name lookup; the
+    // shown connection string keeps the text as typed.
+    QString rest = server.trimmed();
+    if (rest.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
+        rest = rest.mid(4).trimmed();
+    ServerAddress address;
+    const qsizetype comma = rest.lastIndexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        address.port = rest.mid(comma + 1).trimmed();
+        rest = rest.left(comma).trimmed();
+    }
+    const qsizetype slash = rest.indexOf(QLatin1Char('\\'));
+    if (slash >= 0) {
+        address.instance = rest.mid(slash + 1).trimmed();
+        rest = rest.left(slash).trimmed();
+    }
+    if (rest.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0 || rest == QLatin1String(".")
+        || rest.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        rest = QStringLiteral("127.0.0.1");
+    address.host = rest;
+    return address;
+}
+
 QString BuildOdbcConnectionString(const QString &driverName, const SqlConnectParams &params)
 {
     const OdbcQuoting quoting = QuotingForDriver(driverName);
@@ -191,13 +216,21 @@ QString BuildOdbcConnectionString(const QString &driverName, const SqlConnectPar
     };
 
     QString text = pair("DRIVER", driverName, QStringLiteral("ODBC driver name"));
-    const qsizetype comma = params.server.indexOf(QLatin1Char(','));
-    if (quoting == OdbcQuoting::FreeTds && comma >= 0) {
-        text += pair("Server", params.server.left(comma), QStringLiteral("server name"));
-        text += pair("Port", params.server.mid(comma + 1).trimmed(), QStringLiteral("server port"));
+    if (quoting == OdbcQuoting::FreeTds) {
+        const ServerAddress address = ParseServerName(params.server);
+        if (!address.port.isEmpty()) {
+            // A port names the listener directly; the instance is not asked for.
+            text += pair("Server", address.host, QStringLiteral("server name"));
+            text += pair("Port", address.port, QStringLiteral("server port"));
+        } else if (!address.instance.isEmpty()) {
+            // FreeTDS asks the server's browser service for the instance's port.
+            text += pair("Server", address.host + QLatin1Char('\\') + address.instance,
+                         QStringLiteral("server name"));
+        } else {
+            text += pair("Server", address.host, QStringLiteral("server name"));
+        }
     } else {
-        // "host" and "host\instance" (FreeTDS asks the server's browser for the
-        // instance's port); Microsoft's driver reads "host,port" itself.
+        // Microsoft's driver reads every form the Windows client accepts itself.
         text += pair("Server", params.server, QStringLiteral("server name"));
     }
     text += pair("Database", params.database, QStringLiteral("database name"));

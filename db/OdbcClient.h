@@ -27,6 +27,17 @@ QString QuoteOdbcValue(const QString &value, OdbcQuoting quoting, const QString 
 // be represented. The result holds the password: never log or show it.
 QString BuildOdbcConnectionString(const QString &driverName, const SqlConnectParams &params);
 
+// A server name as technicians type it for the Windows client ("host",
+// "host,port", "host\instance", each optionally after "tcp:"), split for
+// FreeTDS. The local forms "(local)", "." and "localhost" become the loopback
+// address, which FreeTDS needs (it has no shared-memory link to a local server).
+struct ServerAddress {
+    QString host;
+    QString port;     // empty: the instance's or the driver's default
+    QString instance; // empty: the default instance
+};
+ServerAddress ParseServerName(const QString &server);
+
 // The driver's message without its "[vendor][component]" prefixes.
 QString StripDriverPrefixes(const QString &text);
 

@@ -132,6 +132,17 @@ void TestConnectString::odbcServerForms_data()
     QTest::newRow("host,port") << "FreeTDS" << "dbhost,1533" << "Server={dbhost};Port={1533};Database";
     QTest::newRow("host\\instance") << "FreeTDS" << "dbhost\\SQLEXPRESS" << "Server={dbhost\\SQLEXPRESS};Database";
     QTest::newRow("ms host,port") << "ODBC Driver 18 for SQL Server" << "dbhost,1533" << "Server={dbhost,1533};Database";
+    // The forms technicians type on Windows.
+    QTest::newRow("(local)") << "FreeTDS" << "(local)" << "Server={127.0.0.1};Database";
+    QTest::newRow("(LOCAL),port") << "FreeTDS" << "(LOCAL),14330" << "Server={127.0.0.1};Port={14330};Database";
+    QTest::newRow("dot") << "FreeTDS" << "." << "Server={127.0.0.1};Database";
+    QTest::newRow("dot\\instance") << "FreeTDS" << ".\\SQLEXPRESS" << "Server={127.0.0.1\\SQLEXPRESS};Database";
+    QTest::newRow("localhost,port") << "FreeTDS" << "localhost,1533" << "Server={127.0.0.1};Port={1533};Database";
+    QTest::newRow("tcp:host,port") << "FreeTDS" << "tcp:dbhost,1533" << "Server={dbhost};Port={1533};Database";
+    QTest::newRow("TCP:(local)") << "FreeTDS" << "TCP:(local)" << "Server={127.0.0.1};Database";
+    QTest::newRow("instance and port: port wins") << "FreeTDS" << "dbhost\\SQLEXPRESS,1533" << "Server={dbhost};Port={1533};Database";
+    QTest::newRow("blanks around parts") << "FreeTDS" << " dbhost , 1533 " << "Server={dbhost};Port={1533};Database";
+    QTest::newRow("ms keeps local form") << "ODBC Driver 18 for SQL Server" << "(local)" << "Server={(local)};Database";
 }
 
 void TestConnectString::odbcServerForms()

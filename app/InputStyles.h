@@ -1,0 +1,25 @@
+#pragma once
+// Text-box behaviours shared by the suite's windows: letters upper-cased as
+// they are typed or pasted, and the "#" mask of password boxes.
+
+#include <QValidator>
+
+class QLineEdit;
+
+namespace qmr {
+
+// Letters become capitals as they are typed or pasted; one character stays
+// one character, so the length limit and the cursor are unaffected.
+class UpperCaseInput : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &position) const override;
+};
+
+// Gives `edit` upper-case input.
+void SetUpperCase(QLineEdit *edit);
+// Masked boxes show "#" for every character; unmasked ones show their text.
+void SetHashMask(QLineEdit *edit, bool masked);
+bool IsMasked(const QLineEdit *edit);
+
+} // namespace qmr
