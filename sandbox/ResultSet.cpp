@@ -393,7 +393,7 @@ void ResultSet::encode(TdsWriter &out, qint64 maxRows) const
         case Type::NVarChar:
             out.u8(0xE7);
             out.u16(uint16_t(c.maxBytes));
-            out.bytes(kCollation, 5);
+            out.bytes(Collation, 5);
             break;
         case Type::VarBinary:
             out.u8(0xA5);
@@ -460,7 +460,7 @@ void ResultSet::encodeCell(TdsWriter &out, const Column &c, const Cell &cell) co
         const int len = decimalBytes(c.precision);
         out.u8(uint8_t(len));
         out.u8(v < 0 ? 0 : 1);
-        unsigned __int128 mag = v < 0 ? (unsigned __int128)(-v) : (unsigned __int128)v;
+        unsigned __int128 mag = v < 0 ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
         for (int k = 0; k < len - 1; ++k) {
             out.u8(uint8_t(mag & 0xFF));
             mag >>= 8;

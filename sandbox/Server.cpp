@@ -56,7 +56,7 @@ bool Server::listen(int port, QString *error)
     addr.sin_port = htons(uint16_t(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(listenFd_, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0
-        || ::listen(listenFd_, 64) != 0) {
+        || ::listen(listenFd_, 256) != 0) {
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
@@ -136,6 +136,9 @@ QString Server::control(const QString &line)
     const QString cmd = parts[0].toLower();
     if (cmd == QLatin1String("ping"))
         return QStringLiteral("OK");
+    // The process id, so that a test can watch the server's resident memory.
+    if (cmd == QLatin1String("pid"))
+        return QStringLiteral("OK %1").arg(::getpid());
     if (cmd == QLatin1String("fault") && parts.size() == 2) {
         QString why;
         return state_.addFault(arg(1), &why) ? QStringLiteral("OK") : QStringLiteral("ERR ") + why;
@@ -148,7 +151,7 @@ QString Server::control(const QString &line)
         const QString why = state_.execDirect(arg(1), arg(2));
         return why.isEmpty() ? QStringLiteral("OK") : QStringLiteral("ERR ") + why.simplified();
     }
-    return QStringLiteral("ERR unknown command (ping, fault B64, clear, count B64, exec B64DB B64SQL)");
+    return QStringLiteral("ERR unknown command (ping, pid, fault B64, clear, count B64, exec B64DB B64SQL)");
 }
 
 void Server::reap(bool all)
@@ -210,10 +213,10 @@ void Server::run(int stopFd)
                     session.refuseLogin(options_.maxConnections);
                 session.run();
             }
-            // Each connection thread allocates from its own malloc arena; without a trim the
-            // pages of a large request stay with the process after the connection is gone.
+            // malloc keeps freed pages for reuse; without a trim the memory of a large request
+            // would stay with the process after its connection is gone.
             ::malloc_trim(0);
-            std::lock_guard lock(mutex_);
+            std::lock_guard ending(mutex_);
             ::close(conn->fd);
             conn->finished = true;
         });

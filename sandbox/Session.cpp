@@ -570,7 +570,7 @@ bool Session::handleLogin(const Message &m)
 
     out.envChange(1, database_, QStringLiteral("master"));
     out.message(false, 5701, 2, 0, QStringLiteral("Changed database context to '%1'.").arg(database_));
-    out.envChangeBytes(7, QByteArray(kCollation, 5), QByteArray());
+    out.envChangeBytes(7, QByteArray(Collation, 5), QByteArray());
     out.envChange(2, QStringLiteral("us_english"), QString());
     out.message(false, 5703, 1, 0, QStringLiteral("Changed language setting to us_english."));
     out.loginAck(ack);

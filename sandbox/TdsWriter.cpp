@@ -65,7 +65,7 @@ void TdsWriter::message(bool error, int number, uint8_t state, uint8_t cls, cons
                         const QString &proc, int line)
 {
     const QString msg = text.left(4000);
-    const QString server = QString::fromLatin1(kServerName);
+    const QString server = QString::fromLatin1(ServerName);
     const QString procName = proc.left(255);
     const int lineWidth = atLeast72() ? 4 : 2;
     const int length = 4 + 1 + 1 + 2 + 2 * int(msg.size()) + 1 + 2 * int(server.size()) + 1
@@ -86,7 +86,7 @@ void TdsWriter::message(bool error, int number, uint8_t state, uint8_t cls, cons
 
 void TdsWriter::loginAck(uint32_t tdsVersionBE)
 {
-    const QString prog = QString::fromLatin1(kProgName);
+    const QString prog = QString::fromLatin1(ProgName);
     u8(0xAD);
     u16(uint16_t(1 + 4 + 1 + 2 * prog.size() + 4));
     u8(0x01); // interface: SQL

@@ -12,11 +12,11 @@ enum class TdsVersion { V71 = 71, V72 = 72, V73 = 73, V74 = 74 };
 
 // Collation sent with the login and with every NVARCHAR column: Latin1_General, case-insensitive,
 // with the UTF-8 flag so that clients exchange VARCHAR data as UTF-8 (no lossy code page step).
-inline constexpr char kCollation[5] = {0x09, 0x04, char(0xd0), 0x04, 0x00};
+inline constexpr char Collation[5] = {0x09, 0x04, char(0xd0), 0x04, 0x00};
 
 // Names the server gives itself in messages and in the login acknowledgement.
-inline constexpr const char *kServerName = "QMR-SANDBOX";
-inline constexpr const char *kProgName = "Microsoft SQL Server";
+inline constexpr const char *ServerName = "QMR-SANDBOX";
+inline constexpr const char *ProgName = "Microsoft SQL Server";
 
 namespace done {
 inline constexpr uint16_t More = 0x0001;

@@ -33,7 +33,7 @@ bool parseDateTime(const QString &text, QDateTime &out)
         return false;
     int ms = 0;
     if (!m.captured(7).isEmpty())
-        ms = int(qRound((m.captured(7) + QStringLiteral("000000")).left(7).toLongLong() / 10000.0));
+        ms = int(qRound(static_cast<double>((m.captured(7) + QStringLiteral("000000")).left(7).toLongLong()) / 10000.0));
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
     if (!time.isValid())
         return false;

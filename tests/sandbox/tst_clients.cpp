@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -122,6 +123,18 @@ bool closedByServer(int fd, int ms = 5000)
         }
     }
     return false;
+}
+
+// Resident memory of a process in KiB (VmRSS), -1 when unknown.
+qint64 residentKiB(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 QByteArray packet(uint8_t type, const QByteArray &payload, uint8_t status = 0x01, int lengthOverride = -1)
@@ -366,6 +379,7 @@ private slots:
         QTest::newRow("batch before login") << packet(0x01, QByteArray(30, 'A'));
         QTest::newRow("unknown packet type") << packet(0x42, QByteArray(10, '\0'));
         QTest::newRow("message type changes mid-way") << packet(0x12, QByteArray(20, '\0'), 0x00) + packet(0x10, QByteArray(20, '\0'));
+        QTest::newRow("pre-log-in message past its cap") << packet(0x12, QByteArray(9000, '\0'), 0x00);
     }
     void hostilePackets()
     {
@@ -382,6 +396,142 @@ private slots:
         const Run r = tsql(server_, QStringLiteral("QVXCommon"), QStringLiteral("SELECT 'alive' AS State"));
         QVERIFY2(r.out.contains(QLatin1String("State\nalive")), qPrintable(r.out + r.err));
         QVERIFY(server_.isRunning());
+    }
+
+    // T-SQL that the suite and its tools send, through tsql: what comes back and which messages.
+    void tsqlStatements_data()
+    {
+        QTest::addColumn<QString>("batches");
+        QTest::addColumn<QStringList>("inOutput");
+        QTest::addColumn<QStringList>("inErrors");
+        QTest::newRow("identity numbered from seed by increment, SCOPE_IDENTITY and @@IDENTITY")
+            << "CREATE TABLE IdSeed (Id INT IDENTITY(100, 5) NOT NULL PRIMARY KEY, V INT)\n"
+               "INSERT INTO IdSeed (V) VALUES (1), (2)\nSELECT SCOPE_IDENTITY() AS S, @@IDENTITY AS I\ngo\n"
+               "SELECT Id, V FROM IdSeed ORDER BY Id"
+            << QStringList{"S\tI\n105\t105", "Id\tV\n100\t1\n105\t2\n"} << QStringList{};
+        QTest::newRow("explicit identity refused (544) unless IDENTITY_INSERT is on, which moves the counter")
+            << "CREATE TABLE IdExplicit (Id INT IDENTITY(1,1) PRIMARY KEY, V INT)\ngo\n"
+               "INSERT INTO IdExplicit (Id, V) VALUES (7, 0)\nSELECT COUNT(*) AS AfterRefusal FROM IdExplicit\ngo\n"
+               "SET IDENTITY_INSERT dbo.IdExplicit ON\nINSERT INTO IdExplicit (Id, V) VALUES (50, 1)\n"
+               "SET IDENTITY_INSERT IdExplicit OFF\nINSERT INTO IdExplicit (V) VALUES (2)\n"
+               "SELECT Id, V FROM IdExplicit ORDER BY Id"
+            << QStringList{"AfterRefusal\n0\n", "Id\tV\n50\t1\n51\t2\n"}
+            << QStringList{"Msg 544 (severity 16, state 1) from QMR-SANDBOX Line 1:\n\t\"Cannot insert explicit value for identity "
+                           "column in table 'IdExplicit' when IDENTITY_INSERT is set to OFF.\""};
+        QTest::newRow("IDENTITY_INSERT on a table without identity") << "SET IDENTITY_INSERT SYSWH ON"
+            << QStringList{} << QStringList{"Msg 8106 (severity 16"};
+        QTest::newRow("DROP TABLE IF EXISTS, then dropping a missing table (3701)")
+            << "CREATE TABLE Gone (X INT)\nDROP TABLE IF EXISTS Gone\nDROP TABLE IF EXISTS Gone\nDROP TABLE Gone\n"
+               "SELECT 'batch went on' AS Went"
+            << QStringList{"Went\nbatch went on"}
+            << QStringList{"Msg 3701 (severity 11, state 5) from QMR-SANDBOX Line 1:\n\t\"Cannot drop the table 'Gone', because it "
+                           "does not exist or you do not have permission.\""};
+        QTest::newRow("RAISERROR with arguments, error and informational")
+            << "RAISERROR('Till %d of %s: %5.2s|%%', 16, 3, 42, N'store', 'abc')\nRAISERROR('note %i', 10, 1, -7)\n"
+               "SELECT 'after' AS Went"
+            << QStringList{"Went\nafter"}
+            << QStringList{"Msg 50000 (severity 16, state 3) from QMR-SANDBOX Line 1:\n\t\"Till 42 of store:    ab|%\"", "note -7"};
+        QTest::newRow("RAISERROR with a message number") << "RAISERROR(50001, 16, 1)"
+            << QStringList{} << QStringList{"Msg 18054 (severity 16, state 1)", "Error 50001, severity 16, state 1 was raised"};
+        QTest::newRow("DB_NAME() and GETDATE() as datetime")
+            << "SELECT DB_NAME() AS Db, CASE WHEN GETDATE() > '2000-01-01' THEN 'y' END AS Recent\n"
+               "SELECT GETDATE() AS Now, CAST(GETDATE() AS date) AS Today"
+            << QStringList{"Db\tRecent\nQVXTill\ty"} << QStringList{};
+    }
+    void tsqlStatements()
+    {
+        QFETCH(QString, batches);
+        QFETCH(QStringList, inOutput);
+        QFETCH(QStringList, inErrors);
+        const Run r = tsql(server_, QStringLiteral("QVXTill"), batches);
+        for (const QString &expected : inOutput)
+            QVERIFY2(r.out.contains(expected), qPrintable(QStringLiteral("%1 not in:\n%2").arg(expected, r.out)));
+        for (const QString &expected : inErrors)
+            QVERIFY2(r.err.contains(expected), qPrintable(QStringLiteral("%1 not in:\n%2").arg(expected, r.err)));
+        if (inErrors.isEmpty())
+            QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    }
+
+    // tsql prints a datetime column in its own date format, a text column as the text itself.
+    void getdateIsDatetime()
+    {
+        const Run r = tsql(server_, QStringLiteral("QVXTill"), QStringLiteral("SELECT GETDATE() AS Now"));
+        const QString value = r.out.section(QStringLiteral("Now\n"), 1).section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z][a-z]{2} +\\d+ \\d{4} +\\d+:\\d\\d[AP]M$")).match(value).hasMatch(),
+                 qPrintable(r.out + r.err));
+    }
+
+    // Past --max-connections the next client is told why at log-in (17809) instead of hanging or
+    // seeing the link drop; a freed slot lets the next one in.
+    void connectionCapRefusesPolitely()
+    {
+        SandboxServer small;
+        QVERIFY(small.start({QStringLiteral("--max-connections"), QStringLiteral("2")}));
+        const int first = rawConnect(small.port()), second = rawConnect(small.port());
+        QVERIFY(first >= 0 && second >= 0);
+        const Run refused = tsql(small, QStringLiteral("QVXCommon"), QStringLiteral("SELECT 'in' AS State"));
+        QVERIFY2(refused.err.contains(QLatin1String("Msg 17809")) && refused.err.contains(QLatin1String("maximum number of '2' user connections")),
+                 qPrintable(refused.out + refused.err));
+        QVERIFY(!refused.out.contains(QLatin1String("State\nin")));
+        ::close(first);
+        QTRY_VERIFY_WITH_TIMEOUT(tsql(small, QStringLiteral("QVXCommon"), QStringLiteral("SELECT 'in' AS State")).out.contains(QLatin1String("State\nin")), 10000);
+        ::close(second);
+    }
+
+    // 200 idle connections and 8 that flood PRELOGIN packets keep the server small, and what a
+    // large request made the server hold is given back when its connection ends.
+    void memoryBoundedUnderPreLoginAbuse()
+    {
+        SandboxServer s;
+        QVERIFY(s.start({QStringLiteral("--max-connections"), QStringLiteral("300")}));
+        const qint64 pid = s.control(QStringLiteral("pid")).section(QLatin1Char(' '), 1).toLongLong();
+        QVERIFY(pid > 0);
+        const qint64 atStart = residentKiB(pid);
+        QVector<int> idle;
+        for (int i = 0; i < 200; ++i) {
+            idle << rawConnect(s.port());
+            QVERIFY(idle.last() >= 0);
+        }
+        // Flooders: endless non-final PRELOGIN packets of the largest size; reconnect when cut off.
+        const QByteArray flood = packet(0x12, QByteArray(32000, 'F'), 0x00);
+        int flooders[8];
+        for (int &fd : flooders)
+            fd = rawConnect(s.port());
+        int cutOff = 0;
+        qint64 peak = 0;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000) {
+            for (int &fd : flooders) {
+                if (fd >= 0 && ::send(fd, flood.constData(), size_t(flood.size()), MSG_NOSIGNAL | MSG_DONTWAIT) < 0
+                    && errno != EAGAIN && errno != EWOULDBLOCK) {
+                    ::close(fd);
+                    fd = -1;
+                    ++cutOff;
+                }
+                if (fd < 0)
+                    fd = rawConnect(s.port());
+            }
+            peak = qMax(peak, residentKiB(pid));
+            QTest::qWait(5);
+        }
+        for (int fd : flooders)
+            ::close(fd);
+        const qint64 underAbuse = residentKiB(pid);
+        for (int fd : idle)
+            ::close(fd);
+        qInfo("resident: %lld KiB at start, %lld KiB peak and %lld KiB with 200 idle + 8 flooding connections "
+              "(%d floods cut off)", atStart, peak, underAbuse, cutOff);
+        QVERIFY2(peak < 64 * 1024, "the server stays under 64 MB resident");
+        QVERIFY2(cutOff >= 8, "flooding connections are cut off at the pre-log-in cap");
+
+        // A logged-in client's 6 MB batch: the memory it took is returned once it disconnects.
+        const Run big = tsql(s, QStringLiteral("QVXCommon"),
+                             QStringLiteral("SELECT LEN('%1') AS Sent").arg(QString(3 * 1024 * 1024, QLatin1Char('m'))));
+        QVERIFY2(big.out.contains(QLatin1String("Sent\n3145728")), qPrintable(big.err.left(300)));
+        qint64 after = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((after = residentKiB(pid)) < atStart + 16 * 1024, 5000);
+        qInfo("resident: %lld KiB after all connections ended", after);
     }
 
     // A batch in one request: several statements, several DONE counts.

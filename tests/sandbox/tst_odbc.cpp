@@ -343,8 +343,46 @@ private slots:
         QVERIFY2(c.connect(cs(QStringLiteral("QVXTill"))), qPrintable(c.lastError));
     }
 
+    // An identity table through the driver: keys numbered by the server, SCOPE_IDENTITY() in the
+    // inserting batch, @@IDENTITY afterwards (what Qt's lastInsertId() asks), 544 for an explicit key.
+    void identityThroughOdbc()
+    {
+        Odbc c;
+        QVERIFY2(c.connect(cs(QStringLiteral("QVXTill"))), qPrintable(c.lastError));
+        QVERIFY2(c.exec(QStringLiteral("CREATE TABLE OdbcIds (Id INTEGER IDENTITY(10, 10) PRIMARY KEY, Note NVARCHAR(10))")),
+                 qPrintable(c.lastError));
+        QCOMPARE(c.scalar(QStringLiteral("INSERT INTO OdbcIds (Note) VALUES ('a'); SELECT SCOPE_IDENTITY()")), QString());
+        SQLMoreResults(c.stmt);
+        QCOMPARE(c.row().value(0), QStringLiteral("10"));
+        QVERIFY2(c.exec(QStringLiteral("INSERT INTO OdbcIds (Note) VALUES ('b')")), qPrintable(c.lastError));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT @@IDENTITY")), QStringLiteral("20"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT SCOPE_IDENTITY()")), QStringLiteral("<NULL>"));
+        QVERIFY(!c.exec(QStringLiteral("INSERT INTO OdbcIds (Id, Note) VALUES (5, 'c')")));
+        QVERIFY2(c.lastError.contains(QLatin1String("/544]")), qPrintable(c.lastError));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM OdbcIds WHERE Id IN (10, 20)")), QStringLiteral("2"));
+    }
+
+    // rows=N: the first N rows arrive, then the fetch fails with the rule's error; the connection
+    // goes on.
+    void resultSetEndsPartWay()
+    {
+        QVERIFY(server_.addFault(QStringLiteral("rows=2:1205*1|FROM SYSWH|Transaction was deadlocked.")));
+        Odbc c;
+        QVERIFY2(c.connect(cs()), qPrintable(c.lastError));
+        QVERIFY2(c.exec(QStringLiteral("SELECT [WH] FROM SYSWH ORDER BY [WH]")), qPrintable(c.lastError));
+        QCOMPARE(c.row().value(0), QStringLiteral("C01"));
+        QCOMPARE(c.row().value(0), QStringLiteral("C02"));
+        const SQLRETURN rc = SQLFetch(c.stmt);
+        QVERIFY(rc == SQL_ERROR);
+        const QString why = diagnostics(SQL_HANDLE_STMT, c.stmt);
+        QVERIFY2(why.contains(QLatin1String("/1205] [FreeTDS][SQL Server]Transaction was deadlocked.")), qPrintable(why));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [WHName] FROM SYSWH WHERE [WH] = 'HO1'")), QStringLiteral("Head Office Main Store"));
+    }
+
     void badFaultRulesAreRefused()
     {
+        QVERIFY(!server_.addFault(QStringLiteral("rows=x|y")));
+        QVERIFY(!server_.addFault(QStringLiteral("rows=2:z|y")));
         QVERIFY(!server_.addFault(QStringLiteral("explode|x")));
         QVERIFY(!server_.addFault(QStringLiteral("drop")));
         QVERIFY(!server_.addFault(QStringLiteral("drop*0|x")));

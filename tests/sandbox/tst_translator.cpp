@@ -85,12 +85,45 @@ private slots:
             << "Alpha -> Beta -> Gamma";
         QTest::newRow("unknown variable") << "SELECT @x" << "error 137: Must declare the scalar variable \"@x\".";
         QTest::newRow("comment and N literal") << "SELECT /* c */ N'it''s' -- tail" << "it's";
+        QTest::newRow("DB_NAME() is the session's database") << "SELECT DB_NAME() + '!'" << "main!";
+        QTest::newRow("IDENTITY needs a non-zero increment") << "CREATE TABLE Z (Id INT IDENTITY(1, 0))"
+                                                             << "error 2726: The increment of an identity column cannot be zero.";
+        QTest::newRow("one identity column per table") << "CREATE TABLE Z (A INT IDENTITY, B INT IDENTITY(1,1))"
+                                                       << "error 2744: Multiple identity columns specified for table 'Z'. Only one identity column per table is allowed.";
     }
     void statements()
     {
         QFETCH(QString, tsql);
         QFETCH(QString, expected);
         QCOMPARE(run(tsql), expected);
+    }
+
+    // An identity column comes out as a plain column SQLite does not number itself (INT, not
+    // INTEGER, and without NOT NULL: the trigger fills it in after the row is stored), with its
+    // seed and increment for the session.
+    void identityColumns_data()
+    {
+        QTest::addColumn<QString>("tsql");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("seedIncrementColumn");
+        QTest::newRow("seed and increment") << "CREATE TABLE dbo.T1 (Id INT IDENTITY(100, 5) PRIMARY KEY, V INT)"
+                                            << "CREATE TABLE T1 (Id INT PRIMARY KEY, V INT)" << "100 5 T1.Id";
+        QTest::newRow("NOT NULL and INTEGER") << "CREATE TABLE [T2] ([Key] INTEGER NOT NULL IDENTITY(-1,-1), V INT NOT NULL)"
+                                              << "CREATE TABLE \"T2\" (\"Key\" INT, V INT NOT NULL)" << "-1 -1 T2.Key";
+        QTest::newRow("default seed") << "CREATE TABLE T3 (V NVARCHAR(5), Id BIGINT IDENTITY NOT NULL)"
+                                      << "CREATE TABLE T3 (V NVARCHAR(5), Id BIGINT)" << "1 1 T3.Id";
+    }
+    void identityColumns()
+    {
+        QFETCH(QString, tsql);
+        QFETCH(QString, sql);
+        QFETCH(QString, seedIncrementColumn);
+        const Translation t = translateSql(tsql);
+        QCOMPARE(t.failure.text, QString());
+        QCOMPARE(t.sql, sql);
+        QCOMPARE(t.identity.size(), 1);
+        QCOMPARE(QStringLiteral("%1 %2 %3.%4").arg(t.identity[0].seed).arg(t.identity[0].increment).arg(t.identity[0].table, t.identity[0].column),
+                 seedIncrementColumn);
     }
 
     void splitting_data()
@@ -113,6 +146,10 @@ private slots:
         QTest::newRow("IF body is one statement") << "IF @@TRANCOUNT > 0 ROLLBACK BEGIN TRANSACTION"
                                                   << QStringList{"IF @@TRANCOUNT > 0 ROLLBACK", "BEGIN TRANSACTION"};
         QTest::newRow("semicolon in a string") << "SELECT ';' SELECT 'x'" << QStringList{"SELECT ';'", "SELECT 'x'"};
+        QTest::newRow("DROP TABLE IF EXISTS is one statement") << "DROP TABLE IF EXISTS t CREATE TABLE t (a INT)"
+                                                               << QStringList{"DROP TABLE IF EXISTS t", "CREATE TABLE t (a INT)"};
+        QTest::newRow("RAISERROR starts a statement") << "RAISERROR('x', 16, 1) SELECT 1"
+                                                      << QStringList{"RAISERROR('x', 16, 1)", "SELECT 1"};
     }
     void splitting()
     {
