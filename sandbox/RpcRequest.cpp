@@ -117,6 +117,9 @@ QString timeText(quint64 ticks, int scale)
     return s;
 }
 
+// One parameter value, TYPE_INFO then data, for the types FreeTDS and tedious send (integers,
+// floats, bit, decimal, money, date/time, GUID, [n]varchar/[n]char/[n]text including PLP, binary).
+// VARCHAR bytes are UTF-8 when the login collation says so (it always does here), otherwise Latin-1.
 bool readValue(Reader &r, RpcParam &p, bool utf8Varchar, QString *why)
 {
     uint8_t type;
@@ -336,6 +339,8 @@ bool readValue(Reader &r, RpcParam &p, bool utf8Varchar, QString *why)
 
 } // namespace
 
+// The procedure (by well-known id or by name), option flags, then the parameters. A type this
+// parser does not know returns nothing with a reason, answered as an error rather than a drop.
 std::optional<RpcRequest> parseRpc(const QByteArray &payload, int pos, bool utf8Varchar, QString *why)
 {
     Reader r(payload, pos);

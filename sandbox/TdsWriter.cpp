@@ -26,6 +26,7 @@ void TdsWriter::ucs2(const QString &s)
         u16(c.unicode());
 }
 
+// B_VARCHAR: a length byte, so longer names are cut at 255 characters.
 void TdsWriter::bVarchar(const QString &s)
 {
     const QString t = s.left(255);
@@ -40,6 +41,7 @@ void TdsWriter::usVarchar(const QString &s)
     ucs2(t);
 }
 
+// ENVCHANGE with text values (database 1, language 2, packet size 4, which is a decimal string).
 void TdsWriter::envChange(uint8_t type, const QString &newValue, const QString &oldValue)
 {
     const QString n = newValue.left(255), o = oldValue.left(255);
@@ -50,6 +52,7 @@ void TdsWriter::envChange(uint8_t type, const QString &newValue, const QString &
     bVarchar(o);
 }
 
+// ENVCHANGE with binary values (collation 7, transaction begin/commit/rollback 8/9/10).
 void TdsWriter::envChangeBytes(uint8_t type, const QByteArray &newValue, const QByteArray &oldValue)
 {
     u8(0xE3);
@@ -61,6 +64,8 @@ void TdsWriter::envChangeBytes(uint8_t type, const QByteArray &newValue, const Q
     bytes(oldValue);
 }
 
+// ERROR (0xAA) or INFO (0xAB). The line number is 2 bytes before TDS 7.2, 4 after; a 7.1 client
+// reading the wider field would lose its place in the stream.
 void TdsWriter::message(bool error, int number, uint8_t state, uint8_t cls, const QString &text,
                         const QString &proc, int line)
 {
@@ -84,6 +89,8 @@ void TdsWriter::message(bool error, int number, uint8_t state, uint8_t cls, cons
         u16(uint16_t(line));
 }
 
+// LOGINACK with SQL Server's program name: FreeTDS reports it as SQL_DBMS_NAME and Qt picks its
+// SQL Server behaviour from that.
 void TdsWriter::loginAck(uint32_t tdsVersionBE)
 {
     const QString prog = QString::fromLatin1(ProgName);
@@ -102,6 +109,8 @@ void TdsWriter::loginAck(uint32_t tdsVersionBE)
     u8(0xE8);
 }
 
+// DONE (0xFD), DONEPROC (0xFE) or DONEINPROC (0xFF); the row count is 4 bytes before TDS 7.2.
+// Inside an RPC a plain DONE becomes DONEINPROC, as SQL Server sends for statements in a procedure.
 void TdsWriter::done(uint16_t status, uint16_t cmd, uint64_t rowCount, uint8_t token)
 {
     if (token == 0xFD && inProc_)
@@ -124,6 +133,7 @@ void TdsWriter::finishLastDone()
     data_[lastDone_ + 1] = char(uint8_t(data_[lastDone_ + 1]) & ~uint8_t(done::More));
 }
 
+// Packet ids count up from 1 and wrap; clients do not check them. Only the last packet has EOM.
 QByteArray packetize(const QByteArray &payload, int packetSize, uint16_t spid, uint8_t type)
 {
     const int body = qMax(packetSize, 512) - 8;
