@@ -26,6 +26,11 @@ class AppContext;
 // Letters typed or pasted into the box become capitals, as in the suite's
 // other upper-case boxes.
 void SetUpperCaseInput(QLineEdit *box);
+// Shows a text that did not come from the keyboard (a stored setting, the MAC
+// address) in full and unchanged: the box's length limit and upper case are
+// for typing only, so the limit is raised to fit a longer text and is
+// `typedLimit` again for a shorter one.
+void ShowWholeText(QLineEdit *box, const QString &text, int typedLimit);
 
 // A failed check of the save: the status-line message and the control to focus.
 struct DeviceCheckFailure {

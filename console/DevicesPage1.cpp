@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QValidator>
 
+#include <algorithm>
+
 #include <exception>
 #include <stdexcept>
 
@@ -35,6 +37,8 @@ public:
 };
 
 const QString Yes = QStringLiteral("Y");
+// Characters the operator may type as a device serial.
+constexpr int SerialTypedLimit = 10;
 
 bool isYesAnyCase(const QString &flag)
 {
@@ -67,6 +71,17 @@ QString listText(const QComboBox *combo)
 void SetUpperCaseInput(QLineEdit *box)
 {
     box->setValidator(new UpperCaseInput(box));
+}
+
+void ShowWholeText(QLineEdit *box, const QString &text, int typedLimit)
+{
+    // Upper case is for typing as well: a stored text ("Mac NOT Found") shows
+    // and saves as it is.
+    const QValidator *typing = box->validator();
+    box->setValidator(nullptr);
+    box->setMaxLength(std::max(typedLimit, int(text.size())));
+    box->setText(text);
+    box->setValidator(typing);
 }
 
 DevicesPage1::DevicesPage1(AppContext &context, QWidget *parent)
@@ -219,7 +234,7 @@ std::optional<DeviceCheckFailure> DevicesPage1::takeCardDevice(WorkstationSettin
     else if (ui->rbSerialNo->isChecked())
         s.CardDeviceType = QStringLiteral("S");
     if (s.CardDeviceType == QLatin1String("M"))
-        ui->edCardDeviceSerialID->setText(s.MACAddress);
+        ShowWholeText(ui->edCardDeviceSerialID, s.MACAddress, SerialTypedLimit);
     const QString id = TrimBlanks(ui->edCardDeviceSerialID->text());
     if (id.isEmpty())
         return DeviceCheckFailure{QStringLiteral("Enter the Device Serial ID"), ui->edCardDeviceSerialID};
@@ -316,7 +331,7 @@ void DevicesPage1::rbMacAddressClick()
         return;
     ui->edCardDeviceSerialID->setReadOnly(true);
     ui->edCardDeviceSerialID->setFocusPolicy(Qt::ClickFocus);
-    ui->edCardDeviceSerialID->setText(context_.settings.MACAddress);
+    ShowWholeText(ui->edCardDeviceSerialID, context_.settings.MACAddress, SerialTypedLimit);
 }
 
 void DevicesPage1::rbSerialNoClick()
@@ -325,7 +340,7 @@ void DevicesPage1::rbSerialNoClick()
         return;
     ui->edCardDeviceSerialID->setReadOnly(false);
     ui->edCardDeviceSerialID->setFocusPolicy(Qt::StrongFocus);
-    ui->edCardDeviceSerialID->clear();
+    ShowWholeText(ui->edCardDeviceSerialID, QString(), SerialTypedLimit);
 }
 
 } // namespace qmr

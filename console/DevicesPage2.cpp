@@ -16,6 +16,10 @@ namespace qmr {
 namespace {
 
 const QString Yes = QStringLiteral("Y");
+// Characters the operator may type into the connection boxes.
+constexpr int ComPortTypedLimit = 10;
+constexpr int AddressTypedLimit = 15;
+constexpr int PortTypedLimit = 10;
 
 void selectTextIfSet(QComboBox *combo, const QString &value)
 {
@@ -70,15 +74,15 @@ void DevicesPage2::openCashGuard(const WorkstationSettings &s)
         ui->edCGComPort->setEnabled(true);
         ui->edCGIPAddress->setEnabled(false);
         ui->edCGIPPort->setEnabled(false);
-        ui->edCGComPort->setText(s.DeviceCP);
+        ShowWholeText(ui->edCGComPort, s.DeviceCP, ComPortTypedLimit);
     }
     if (s.DeviceUseIP == Yes) {
         ui->rbCGTcpIP->setChecked(true);
         ui->edCGIPAddress->setEnabled(true);
         ui->edCGIPPort->setEnabled(true);
         ui->edCGComPort->setEnabled(false);
-        ui->edCGIPAddress->setText(s.DeviceIPAddr);
-        ui->edCGIPPort->setText(s.DeviceIPPort);
+        ShowWholeText(ui->edCGIPAddress, s.DeviceIPAddr, AddressTypedLimit);
+        ShowWholeText(ui->edCGIPPort, s.DeviceIPPort, PortTypedLimit);
     }
 }
 
