@@ -1,5 +1,7 @@
 #include "app/StatusLine.h"
 
+#include <QAccessible>
+
 #include "core/AppContext.h"
 #include "app/TsData.h"
 
@@ -41,11 +43,14 @@ StatusBar::StatusBar(QWidget *parent) : QWidget(parent), drawHandler_(DrawStatus
 {
     setObjectName(QStringLiteral("StatusBar1"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Status bar"));
 }
 
 int StatusBar::addPanel(const QString &text, int width, bool button)
 {
     panels_.append(Panel{text, width, PanelStyle::Plain, button});
+    accessibleTexts_.append(text);
+    announce();
     update();
     return int(panels_.size()) - 1;
 }
@@ -55,7 +60,33 @@ void StatusBar::setPanelText(int index, const QString &text)
     if (index < 0 || index >= panels_.size())
         return;
     panels_[index].text = text;
+    if (panels_[index].style == PanelStyle::Plain)
+        setPanelAccessibleText(index, text);
     update();
+}
+
+void StatusBar::setPanelAccessibleText(int index, const QString &text)
+{
+    if (index < 0 || index >= accessibleTexts_.size())
+        return;
+    accessibleTexts_[index] = text;
+    announce();
+}
+
+void StatusBar::announce()
+{
+    // The panels are painted, not child widgets: the bar describes them all,
+    // and tells assistive technology when that changes.
+    QStringList shown;
+    for (const QString &text : std::as_const(accessibleTexts_))
+        if (!text.isEmpty())
+            shown.append(text);
+    const QString description = shown.join(QStringLiteral(" | "));
+    if (description == accessibleDescription())
+        return;
+    setAccessibleDescription(description);
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 void StatusBar::setPanelStyle(int index, PanelStyle style)
@@ -140,13 +171,17 @@ void ShowStatusMessage(const QString &kind, const QString &text, StatusBar &bar,
     if (panelNo >= 1 && panelNo <= 6)
         StatusSlots()[panelNo - 1] = StatusSlot{kind, text};
     bar.setPanelStyle(target, StatusBar::PanelStyle::OwnerDrawn);
+    bar.setPanelAccessibleText(target, kind.isEmpty() ? text : kind + QStringLiteral(": ") + text);
     // Paint now: callers are often in the middle of a long step.
     QCoreApplication::processEvents();
 }
 
 void ClearStatusPanel(StatusBar &bar, int panelNo)
 {
-    bar.setPanelStyle(panelNo + shift(bar), StatusBar::PanelStyle::Plain);
+    const int target = panelNo + shift(bar);
+    bar.setPanelStyle(target, StatusBar::PanelStyle::Plain);
+    if (target >= 0 && target < bar.panelCount())
+        bar.setPanelAccessibleText(target, bar.panel(target).text);
 }
 
 void DrawStatusPanel(StatusBar &bar, QPainter &canvas, int panel, const QRect &rect)

@@ -3,6 +3,7 @@
 // iconned message by kind, and the application-wide cursor by state word.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -31,6 +32,9 @@ public:
     int panelCount() const { return int(panels_.size()); }
     const Panel &panel(int index) const { return panels_.at(index); }
     void setPanelText(int index, const QString &text);
+    // What screen readers are told a panel shows (owner-drawn panels paint
+    // their text themselves, so their painter's caller says what it is).
+    void setPanelAccessibleText(int index, const QString &text);
     void setPanelStyle(int index, PanelStyle style);
     QRect panelRect(int index) const;
 
@@ -48,7 +52,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void announce();
     QList<Panel> panels_;
+    QStringList accessibleTexts_;
     DrawHandler drawHandler_;
 };
 

@@ -20,7 +20,7 @@ public:
     explicit ConnectionsPage(QWidget *parent = nullptr);
     ~ConnectionsPage() override;
 
-    Ui::ConnectionsPage *ui;
+    ::Ui::ConnectionsPage *ui;
 
     // Pick-list views of the page's lists for the loaders and text routines.
     std::unique_ptr<ComboPickList> cmnConnector;

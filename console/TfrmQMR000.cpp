@@ -78,7 +78,7 @@ QString MaskedConnectString(const QString &connString, const QString &password)
 }
 
 TfrmQMR000::TfrmQMR000(AppContext &context, QWidget *parent)
-    : QMainWindow(parent), ui(new Ui::TfrmQMR000), context_(context)
+    : QMainWindow(parent), ui(new ::Ui::TfrmQMR000), context_(context)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmQMR000"));
@@ -198,7 +198,7 @@ void TfrmQMR000::FormShow()
         return;
     opened_ = true;
     WorkstationSettings &s = context_.settings;
-    Ui::ConnectionsPage &p = *page0->ui;
+    ::Ui::ConnectionsPage &p = *page0->ui;
 
     ui->pcMain->setCurrentIndex(0);
     sFixIP = QStringLiteral("N");
@@ -300,7 +300,7 @@ void TfrmQMR000::defaultCredentials()
     // program, never from the program itself.
     const QString user = context_.config.defaultSqlUser;
     const QString password = context_.config.defaultSqlPassword;
-    Ui::ConnectionsPage &p = *page0->ui;
+    ::Ui::ConnectionsPage &p = *page0->ui;
     const std::pair<QLineEdit *, QLineEdit *> boxes[] = {
         {p.edCommonUser, p.edCommonPswd}, {p.edTillUser, p.edTillPswd}, {p.edLocUser, p.edLocPswd}};
     for (const auto &[userBox, passwordBox] : boxes) {
@@ -353,7 +353,7 @@ void TfrmQMR000::btnConnectLocalClick()
 void TfrmQMR000::ConnectCommon()
 {
     WorkstationSettings &s = context_.settings;
-    Ui::ConnectionsPage &p = *page0->ui;
+    ::Ui::ConnectionsPage &p = *page0->ui;
     ClearStatusPanel(*statusBar1_, 1);
     if (blank(p.edCommonHost->text()) || blank(p.edCommonDBName->text())) {
         ShowStatusMessage(ErrorKind, QStringLiteral("Common Database Details Missing"), *statusBar1_, 1);
@@ -448,7 +448,7 @@ bool TfrmQMR000::LoadSQLDrivers()
 bool TfrmQMR000::LoadDatabases()
 {
     TcData &common = *context_.cData();
-    Ui::ConnectionsPage &p = *page0->ui;
+    ::Ui::ConnectionsPage &p = *page0->ui;
     std::unique_ptr<SqlRows> rows;
     try {
         rows = common.open(joinLines({"SELECT [DisplayName], [DBDbase], [DefCO], [DefBranch], [DBHost] ",
@@ -507,7 +507,7 @@ void TfrmQMR000::cmbTillDBNameEnter()
 
 bool TfrmQMR000::GetMachineInfo()
 {
-    Ui::ConnectionsPage &p = *page0->ui;
+    ::Ui::ConnectionsPage &p = *page0->ui;
     sTillDBName = ComboColumnText(*page0->tillDBName, 1);
     TcData &common = *context_.cData();
     common.Close_Query_Common();
@@ -540,7 +540,7 @@ bool TfrmQMR000::GetMachineInfo()
 void TfrmQMR000::ConnectDBHost()
 {
     WorkstationSettings &s = context_.settings;
-    Ui::ConnectionsPage &p = *page0->ui;
+    ::Ui::ConnectionsPage &p = *page0->ui;
     if (!ValidateEntries())
         return;
     ClearStatusPanel(*statusBar1_, 1);
@@ -577,7 +577,7 @@ void TfrmQMR000::ConnectDBHost()
 void TfrmQMR000::ConnectLocal()
 {
     WorkstationSettings &s = context_.settings;
-    Ui::ConnectionsPage &p = *page0->ui;
+    ::Ui::ConnectionsPage &p = *page0->ui;
     ClearStatusPanel(*statusBar1_, 1);
     if (blank(p.edLocHost->text()) || blank(p.edLocDBName->text())) {
         ShowStatusMessage(ErrorKind, QStringLiteral("Local Database Details not Entered"), *statusBar1_, 1);
@@ -606,7 +606,7 @@ void TfrmQMR000::ConnectLocal()
 void TfrmQMR000::showConnectionStrings()
 {
     // The memos follow the password boxes: masked while they are masked.
-    Ui::ConnectionsPage &p = *page0->ui;
+    ::Ui::ConnectionsPage &p = *page0->ui;
     const bool reveal = !IsMasked(p.edCommonPswd);
     const WorkstationSettings &s = context_.settings;
     ui->memCommon->setPlainText(reveal ? commonConnString_ : MaskedConnectString(commonConnString_, s.CommonPswd));
@@ -621,7 +621,7 @@ void TfrmQMR000::showConnectionStrings()
 bool TfrmQMR000::ValidateEntries()
 {
     WorkstationSettings &s = context_.settings;
-    Ui::ConnectionsPage &p = *page0->ui;
+    ::Ui::ConnectionsPage &p = *page0->ui;
 
     sFixIP = QStringLiteral("N");
     sFormat = QStringLiteral("A");
@@ -725,7 +725,7 @@ void TfrmQMR000::btnSaveClick()
 void TfrmQMR000::Save()
 {
     WorkstationSettings &s = context_.settings;
-    Ui::ConnectionsPage &p = *page0->ui;
+    ::Ui::ConnectionsPage &p = *page0->ui;
     ClearStatusPanel(*statusBar1_, 1);
     if (!unreadableSettingsFile_.isEmpty()) {
         // The settings on disk were never shown; saving would replace them.
@@ -783,7 +783,7 @@ void TfrmQMR000::Save()
 
 void TfrmQMR000::acShowPswdExecute()
 {
-    Ui::ConnectionsPage &p = *page0->ui;
+    ::Ui::ConnectionsPage &p = *page0->ui;
     const bool reveal = IsMasked(p.edCommonPswd);
     for (QLineEdit *box : {p.edCommonPswd, p.edTillPswd, p.edLocPswd})
         SetHashMask(box, !reveal);
@@ -803,7 +803,7 @@ void TfrmQMR000::systemCommand(int command)
 
 void TfrmQMR000::SystemView()
 {
-    Ui::ConnectionsPage &p = *page0->ui;
+    ::Ui::ConnectionsPage &p = *page0->ui;
     const bool reveal = IsMasked(p.edCommonUser);
     for (QLineEdit *box : {p.edCommonUser, p.edCommonPswd, p.edTillUser, p.edTillPswd, p.edLocUser, p.edLocPswd})
         SetHashMask(box, !reveal);

@@ -31,7 +31,7 @@ public:
     // The window-menu command that reveals the user codes and passwords.
     static constexpr int SystemViewCommand = 1026;
 
-    Ui::TfrmQMR000 *ui;
+    ::Ui::TfrmQMR000 *ui;
     ConnectionsPage *page0 = nullptr; // tab 0
     DevicesPage1 *page1 = nullptr;    // tab 1
     DevicesPage2 *page2 = nullptr;    // tab 2
@@ -52,6 +52,8 @@ public:
     // The opening sequence; runs once, on first show (tests may call it directly).
     void FormShow();
     bool opened() const { return opened_; }
+    // True once the window has been asked to close (the program then ends).
+    bool closed() const { return closing_; }
 
     // Actions as the buttons and keys run them: each catches at its edge and
     // shows a failure in the standard error box.
