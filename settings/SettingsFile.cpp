@@ -14,6 +14,13 @@
 #include <QHash>
 #include <QTextStream>
 
+#include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qmr {
 
 namespace {
@@ -105,20 +112,74 @@ QString systemText(int error)
     return qt_error_string(error);
 }
 
-// Names are compared as the profile API compares them: trimmed, letter case ignored.
-QString nameKey(const QString &name)
+// The only characters the profile API trims around lines, names and values:
+// TAB, LF, VT, FF, CR, Ctrl-Z (an old end-of-file mark) and space. Any other
+// control character is part of the text there, so it is here too.
+bool isProfileBlank(QChar c)
 {
-    return TrimBlanks(name).toCaseFolded();
+    const char16_t u = c.unicode();
+    return (u >= 0x09 && u <= 0x0d) || u == 0x1a || u == 0x20;
+}
+
+QString profileTrimmed(QStringView text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isProfileBlank(text.at(first)))
+        ++first;
+    while (last > first && isProfileBlank(text.at(last - 1)))
+        --last;
+    return text.mid(first, last - first).toString();
+}
+
+// The profile API keeps names and values as C strings: a NUL ends them.
+QString cutAtNul(QString text)
+{
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0)
+        text.truncate(nul);
+    return text;
+}
+
+// Names are compared as the profile API compares them: trimmed, letter case ignored.
+QString nameKey(QStringView name)
+{
+    return cutAtNul(profileTrimmed(name)).toCaseFolded();
+}
+
+// The file's text as the profile API decodes it: a UTF-8 byte-order mark
+// makes it UTF-8, a UTF-16 one (either byte order) makes it UTF-16, and
+// anything else is the ANSI code page, where every byte is a character.
+QString decodeProfileBytes(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+    const bool little = bytes.startsWith("\xFF\xFE");
+    if (little || bytes.startsWith("\xFE\xFF")) {
+        // An odd last byte is no character.
+        const qsizetype units = (bytes.size() - 2) / 2;
+        QString text(units, Qt::Uninitialized);
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + 2;
+        for (qsizetype i = 0; i < units; ++i, p += 2) {
+            const unsigned hi = little ? p[1] : p[0];
+            const unsigned lo = little ? p[0] : p[1];
+            text[i] = QChar(char16_t((hi << 8) | lo));
+        }
+        return text;
+    }
+    return DecodeWindows1252(bytes);
 }
 
 // The file's sections as the suite's programs see them. Lines before the first
-// section header, comment lines (";") and lines without "=" hold no keys; the
-// first occurrence of a section and of a key within it wins.
+// section header hold no keys; the first occurrence of a section and of a key
+// within it wins. A line without "=" is a key without a value: it reads as
+// missing, yet it still hides a later line with the same key. Comment lines
+// (";") need no rule of their own: their names never match a key.
 class ProfileText {
 public:
     explicit ProfileText(const QString &text)
     {
-        QHash<QString, QString> *current = nullptr;
+        Section *current = nullptr;
         bool skipping = false;
         qsizetype pos = 0;
         const qsizetype size = text.size();
@@ -126,14 +187,14 @@ public:
             qsizetype end = pos;
             while (end < size && text.at(end) != u'\n' && text.at(end) != u'\r')
                 ++end;
-            const QString line = TrimBlanks(text.mid(pos, end - pos));
+            const QString line = profileTrimmed(QStringView(text).sliced(pos, end - pos));
             pos = end + 1;
-            if (line.isEmpty() || line.startsWith(u';'))
+            if (line.isEmpty())
                 continue;
             if (line.startsWith(u'[')) {
                 const qsizetype close = line.lastIndexOf(u']');
                 if (close > 0) {
-                    const QString name = nameKey(line.mid(1, close - 1));
+                    const QString name = nameKey(QStringView(line).sliced(1, close - 1));
                     skipping = sections_.contains(name);
                     current = skipping ? nullptr : &sections_[name];
                     continue;
@@ -144,25 +205,28 @@ public:
             if (!current || skipping)
                 continue;
             const qsizetype eq = line.indexOf(u'=');
-            if (eq < 0)
+            const QString key = nameKey(QStringView(line).left(eq < 0 ? line.size() : eq));
+            if (current->contains(key))
                 continue;
-            const QString key = nameKey(line.left(eq));
-            if (!current->contains(key))
-                current->insert(key, TrimBlanks(line.mid(eq + 1)));
+            if (eq < 0)
+                current->insert(key, std::nullopt);
+            else
+                current->insert(key, cutAtNul(profileTrimmed(QStringView(line).sliced(eq + 1))));
         }
     }
 
-    // The value of section/key, or `missing` when the file lacks it. One pair
-    // of enclosing quotes (the same character first and last) is removed.
+    // The value of section/key, or `missing` when the file lacks it or holds
+    // the key without "=". One pair of enclosing quotes (the same character
+    // first and last) is removed.
     QString value(const QString &section, const QString &key, const QString &missing) const
     {
         const auto s = sections_.constFind(nameKey(section));
         if (s == sections_.cend())
             return missing;
         const auto k = s->constFind(nameKey(key));
-        if (k == s->cend())
+        if (k == s->cend() || !k->has_value())
             return missing;
-        return unquoted(*k);
+        return unquoted(**k);
     }
 
     static QString unquoted(const QString &value)
@@ -173,8 +237,76 @@ public:
     }
 
 private:
-    QHash<QString, QHash<QString, QString>> sections_;
+    using Section = QHash<QString, std::optional<QString>>;
+    QHash<QString, Section> sections_;
 };
+
+void applyProfile(const ProfileText &profile, WorkstationSettings &record)
+{
+    for (const KeyDef &k : KeyTable) {
+        if (!k.field)
+            continue;
+        record.*(k.field) = profile.value(QLatin1String(k.section), QLatin1String(k.key), QLatin1String(k.missing));
+    }
+
+    if (TrimBlanks(record.CommonSvrCat) == u"ALL")
+        record.CommonSvrCat.clear();
+    if (TrimBlanks(record.TillConnector).isEmpty())
+        record.TillConnector = record.DefConnector;
+    if (TrimBlanks(record.LocalConnector).isEmpty())
+        record.LocalConnector = record.DefConnector;
+    if (TrimBlanks(record.CommonConnector).isEmpty())
+        record.CommonConnector = record.DefConnector;
+}
+
+
+// The settings file's bytes. Only a regular file is read: a FIFO or a device
+// under the settings file's name would block the console or feed it endless
+// data, so it is refused before it is opened and again once it is (in case
+// the name was swapped in between).
+QByteArray readSettingsBytes(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const auto cannotRead = [&path](int error) {
+        return SettingsFileError(
+            QStringLiteral("Cannot read file \"%1\". %2").arg(QDir::toNativeSeparators(path), systemText(error)));
+    };
+    const auto notAFile = [&path] {
+        return SettingsFileError(QStringLiteral("Cannot read file \"%1\". It is not a regular file.")
+                                     .arg(QDir::toNativeSeparators(path)));
+    };
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        throw cannotRead(errno);
+    if (!S_ISREG(st.st_mode))
+        throw notAFile();
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw cannotRead(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0)
+        throw cannotRead(errno);
+    if (!S_ISREG(st.st_mode))
+        throw notAFile();
+
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw cannotRead(errno);
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, qsizetype(n));
+    }
+    return bytes;
+}
 
 enum class ReadResult { NoProgramFiles, NoFolder, NoFile, Read };
 
@@ -196,29 +328,7 @@ ReadResult readInto(const QString &driveCRoot, WorkstationSettings &record)
     // A file that is there but cannot be read is reported rather than taken
     // as "every key missing": that would put defaults on the page, and the
     // next Save would store them over the real settings.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SettingsFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw SettingsFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
-
-    // Every byte is a Windows-1252 character, so any file can be read.
-    const ProfileText profile(DecodeWindows1252(bytes));
-    for (const KeyDef &k : KeyTable) {
-        if (!k.field)
-            continue;
-        record.*(k.field) = profile.value(QLatin1String(k.section), QLatin1String(k.key), QLatin1String(k.missing));
-    }
-
-    if (TrimBlanks(record.CommonSvrCat) == u"ALL")
-        record.CommonSvrCat.clear();
-    if (TrimBlanks(record.TillConnector).isEmpty())
-        record.TillConnector = record.DefConnector;
-    if (TrimBlanks(record.LocalConnector).isEmpty())
-        record.LocalConnector = record.DefConnector;
-    if (TrimBlanks(record.CommonConnector).isEmpty())
-        record.CommonConnector = record.DefConnector;
+    applyProfile(ProfileText(decodeProfileBytes(readSettingsBytes(path))), record);
     return ReadResult::Read;
 }
 
@@ -322,6 +432,11 @@ void checkStorable(const Entry &e)
         throw SettingsFileError(
             QStringLiteral("The value of %1 cannot be stored in the settings file: it contains a line break.")
                 .arg(fieldName(e)));
+    // The suite's programs stop reading a value at a NUL character.
+    if (v.contains(QChar(u'\0')))
+        throw SettingsFileError(
+            QStringLiteral("The value of %1 cannot be stored in the settings file: it contains a NUL character.")
+                .arg(fieldName(e)));
 
     // Only a character with its own byte is stored; a look-alike stand-in
     // would read back as a different value.
@@ -334,7 +449,7 @@ void checkStorable(const Entry &e)
 
     // The suite's programs drop one pair of enclosing quotes from a value, so
     // a value such as "abc" (quotes included) would come back as abc.
-    const QString seen = TrimBlanks(v);
+    const QString seen = profileTrimmed(v);
     if (ProfileText::unquoted(seen) != seen)
         throw SettingsFileError(QStringLiteral("The value of %1 cannot be stored in the settings file: it begins and "
                                                "ends with the same quote character, which the QUORVEX programs "
@@ -401,6 +516,11 @@ QString SettingsFilePath(const QString &driveCRoot)
 bool ReadSettingsFile(const QString &driveCRoot, WorkstationSettings &record)
 {
     return readInto(driveCRoot, record) == ReadResult::Read;
+}
+
+void ReadSettingsBytes(const QByteArray &bytes, WorkstationSettings &record)
+{
+    applyProfile(ProfileText(decodeProfileBytes(bytes)), record);
 }
 
 bool ReadSettingsFile()

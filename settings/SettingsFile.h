@@ -35,12 +35,17 @@ QString SettingsFilePath(const QString &driveCRoot);
 
 // Fills `record` from the settings file under `driveCRoot`. False, with the
 // record untouched, when no Program Files folder exists, a folder on the way
-// is missing, or the file is missing. A file that exists but cannot be read
-// throws SettingsFileError (record untouched): taking it as empty would put
+// is missing, or the file is missing. A file that exists but cannot be read,
+// or is no regular file (a FIFO, a device), throws SettingsFileError (record
+// untouched): taking it as empty would put
 // defaults on the page that the next Save would store over the real settings.
 bool ReadSettingsFile(const QString &driveCRoot, WorkstationSettings &record);
 // The same for the current application: drive C of its platform, its record.
 bool ReadSettingsFile();
+// Fills `record` from a settings file's bytes, as ReadSettingsFile does once
+// it has read them: the UTF-8 or UTF-16 byte-order mark decides the encoding
+// as it does for the profile API, otherwise the bytes are Windows-1252.
+void ReadSettingsBytes(const QByteArray &bytes, WorkstationSettings &record);
 
 // What WriteRegistry takes from the console: the page's boxes and pick-list
 // texts and the console's own fields. Boxes are given as typed.

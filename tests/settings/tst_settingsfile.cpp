@@ -277,6 +277,10 @@ private slots:
     void readWithoutFile();
     void readUsesX86();
     void unreadableFileIsReported();
+    void readAsWindowsReads_data();
+    void readAsWindowsReads();
+    void notRegularFileIsRefused_data();
+    void notRegularFileIsRefused();
 
     void writeFullRecord();
     void replaceKeepsModeAndDropsReaderOnlyKeys();
@@ -405,6 +409,118 @@ void TestSettingsFile::unreadableFileIsReported()
     QTextStream out(&text);
     QCOMPARE(PrintSettings(out, c.root()), 1);
     QVERIFY2(text.startsWith(QStringLiteral("Cannot read file")), qPrintable(text));
+}
+
+QByteArray utf16(const QString &text, bool little)
+{
+    QByteArray bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xff);
+        bytes.append(little ? lo : hi).append(little ? hi : lo);
+    }
+    return bytes;
+}
+
+// Files that the suite's programs, through the Windows profile API, read in
+// ways a plain line reader would not: encodings chosen by a byte-order mark,
+// keys without "=", the API's own set of blanks, NUL characters.
+void TestSettingsFile::readAsWindowsReads_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString unicode = QString::fromUtf8("[Common]\r\nHost=h\r\nPswd=café€Ł\r\n[Till]\r\nUser=ü\r\n");
+    const QStringList unicodeRead{"Common.Host=h", QString::fromUtf8("Common.Pswd=café€Ł"),
+                                  QString::fromUtf8("Till.User=ü")};
+    QTest::newRow("UTF-8 byte-order mark: first section kept, text decoded as UTF-8")
+        << QByteArray("\xEF\xBB\xBF") + unicode.toUtf8() << unicodeRead;
+    QTest::newRow("UTF-16 little-endian (Windows \"Unicode\")") << utf16(unicode, true) << unicodeRead;
+    QTest::newRow("UTF-16 big-endian") << utf16(unicode, false) << unicodeRead;
+    QTest::newRow("UTF-16 with an odd last byte") << utf16(unicode, true) + 'x' << unicodeRead;
+    QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << QStringList{"Common.Host=", "Till.CardDeviceType=M"};
+    QTest::newRow("mark bytes inside the file are Windows-1252 text")
+        << QByteArray("[Common]\r\nPswd=\xEF\xBB\xBF\r\n") << QStringList{QString::fromUtf8("Common.Pswd=ï»¿")};
+
+    QTest::newRow("key without = hides later lines and reads as missing")
+        << QByteArray("[Till]\r\nCardDeviceType\r\nCardDeviceType=X\r\n Host \r\nHost=h\r\n"
+                      "ScaleParity=Odd\r\nScaleParity\r\n")
+        << QStringList{"Till.CardDeviceType=M", "Till.Host=", "Till.ScaleParity=Odd"};
+
+    QTest::newRow("only TAB LF VT FF CR Ctrl-Z and space are trimmed")
+        << QByteArray("\x1a[\x0b" "Common\x0c]\x1a\r\n\x1a Host \x0b=\x0c\t h \x1a\r\nUser=\x01u\x1f\r\n"
+                      "Pswd=\x7f p\xa0\r\nDBName= \x1b\"d\"\x1b \r\n\x01" "Connector=SQLNCLI\r\n")
+        << QStringList{"Common.Host=h", "Common.User=\x01u\x1f", QString::fromUtf8("Common.Pswd=\x7f p\u00a0"),
+                       "Common.DBName=\x1b\"d\"\x1b", "Common.Connector=SQLOLEDB.1"};
+    QTest::newRow("control character inside the brackets names another section")
+        << QByteArray("[Common\x01]\r\nHost=x\r\n") << QStringList{"Common.Host="};
+
+    QTest::newRow("NUL ends a value, a name and a section name")
+        << QByteArray("[Common]\r\nPswd=ab\0cd\r\nUser=\"q\0\"\r\nHo\0st=x\r\nDBName=\0\r\n"
+                      "[Till\0junk]\r\nHost=t\r\nUser\0junk=u\r\n", 86)
+        << QStringList{"Common.Pswd=ab", "Common.User=\"q", "Common.Host=", "Common.DBName=", "Till.Host=t",
+                       "Till.User=u"};
+}
+
+void TestSettingsFile::readAsWindowsReads()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, expected);
+
+    DriveC c;
+    c.install(file);
+    WS r;
+    initialRecord(r);
+    QVERIFY(ReadSettingsFile(c.root(), r));
+    compareFields(r, expected);
+
+    WS fromBytes;
+    initialRecord(fromBytes);
+    ReadSettingsBytes(file, fromBytes);
+    compareFields(fromBytes, expected);
+}
+
+// A FIFO or a device under the settings file's name would block the reader
+// (or feed it for ever); it is refused without touching the record.
+void TestSettingsFile::notRegularFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a character device") << "device";
+    QTest::newRow("link to a FIFO") << "fifo-link";
+}
+
+void TestSettingsFile::notRegularFileIsRefused()
+{
+    QFETCH(QString, kind);
+    DriveC c;
+    c.install(QByteArray());
+    const QByteArray file = QFile::encodeName(c.file());
+    if (kind == u"fifo") {
+        QVERIFY(::mkfifo(file.constData(), 0644) == 0);
+    } else if (kind == u"device") {
+        QVERIFY(::symlink("/dev/zero", file.constData()) == 0);
+    } else {
+        const QByteArray fifo = QFile::encodeName(c.root() + QStringLiteral("/fifo"));
+        QVERIFY(::mkfifo(fifo.constData(), 0644) == 0);
+        QVERIFY(::symlink(fifo.constData(), file.constData()) == 0);
+    }
+
+    WS r;
+    initialRecord(r);
+    QString error;
+    try {
+        ReadSettingsFile(c.root(), r);
+    } catch (const SettingsFileError &e) {
+        error = e.text();
+    }
+    QVERIFY2(error.contains(QStringLiteral("not a regular file")), qPrintable(error));
+    QVERIFY(error.contains(QStringLiteral("MSHelp16.cnf")));
+    QCOMPARE(r.CommonHost, QStringLiteral("before"));
+
+    QString text;
+    QTextStream out(&text);
+    QCOMPARE(PrintSettings(out, c.root()), 1);
+    QVERIFY2(text.contains(QStringLiteral("not a regular file")), qPrintable(text));
 }
 
 void TestSettingsFile::writeFullRecord()
@@ -568,6 +684,10 @@ void TestSettingsFile::refusedValues_data()
     QTest::newRow("CJK printer name") << "AltPrinter2" << QString::fromUtf8("打印机") << "[Till] AltPrinter2";
     QTest::newRow("password enclosed in double quotes") << "edLocPswd" << "\"secret\"" << "[Local] Pswd";
     QTest::newRow("quoted with blanks around") << "edLocPswd" << "  'x'  " << "[Local] Pswd";
+    QTest::newRow("NUL inside a password") << "edCommonPswd" << QString::fromUtf16(u"ab\0cd", 5) << "[Common] Pswd";
+    QTest::newRow("NUL inside a printer name") << "AltPrinter2" << QString::fromUtf16(u"B\0ar", 4)
+                                                       << "[Till] AltPrinter2";
+    QTest::newRow("control characters around quotes are stored") << "edLocPswd" << "\x01\"x\"\x01" << "";
     QTest::newRow("a single quote character is stored") << "edLocPswd" << "\"" << "";
     QTest::newRow("different quotes are stored") << "edLocPswd" << "\"x'" << "";
     QTest::newRow("inner quotes are stored") << "edCommonPswd" << "a\"b\"" << "";
