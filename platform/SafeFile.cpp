@@ -12,6 +12,18 @@ namespace qmr {
 
 namespace {
 
+ReplaceTestHook &testHook()
+{
+    static ReplaceTestHook hook;
+    return hook;
+}
+
+void reached(ReplaceStep step)
+{
+    if (testHook().afterStep)
+        testHook().afterStep(step);
+}
+
 // A new hidden file beside the target; removed again unless it was renamed into place.
 class PendingFile {
 public:
@@ -53,8 +65,10 @@ bool writeAll(int fd, const QByteArray &bytes)
 {
     const char *p = bytes.constData();
     qsizetype left = bytes.size();
+    const qsizetype chunk = testHook().writeChunk;
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+        const qsizetype size = chunk > 0 ? qMin(chunk, left) : left;
+        const ssize_t n = ::write(fd, p, size_t(size));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -62,6 +76,7 @@ bool writeAll(int fd, const QByteArray &bytes)
         }
         p += n;
         left -= n;
+        reached(ReplaceStep::Write);
     }
     return true;
 }
@@ -72,6 +87,11 @@ ReplaceResult failed(ReplaceStage stage, int error)
 }
 
 } // namespace
+
+void SetReplaceTestHook(ReplaceTestHook hook)
+{
+    testHook() = std::move(hook);
+}
 
 ReplaceResult ReplaceFileContents(const QString &path, const QByteArray &bytes, mode_t newFileMode)
 {
@@ -84,6 +104,7 @@ ReplaceResult ReplaceFileContents(const QString &path, const QByteArray &bytes, 
     PendingFile pending(folder, info.fileName());
     if (pending.fd() < 0)
         return failed(ReplaceStage::Create, errno);
+    reached(ReplaceStep::CreateTemp);
 
     // Keep the old file's owner where this account may give it away (as root,
     // or when it is already the owner); otherwise the file becomes the
@@ -98,11 +119,14 @@ ReplaceResult ReplaceFileContents(const QString &path, const QByteArray &bytes, 
 
     if (!writeAll(pending.fd(), bytes) || ::fsync(pending.fd()) != 0)
         return failed(ReplaceStage::Write, errno);
+    reached(ReplaceStep::SyncFile);
     if (!pending.close())
         return failed(ReplaceStage::Write, errno);
+    reached(ReplaceStep::CloseFile);
     if (::rename(pending.name().constData(), target.constData()) != 0)
         return failed(ReplaceStage::Create, errno);
     pending.placed();
+    reached(ReplaceStep::Rename);
 
     // The rename itself is only durable once the folder has reached the disk.
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -113,6 +137,7 @@ ReplaceResult ReplaceFileContents(const QString &path, const QByteArray &bytes, 
     ::close(dir);
     if (!synced)
         return failed(ReplaceStage::Write, syncError);
+    reached(ReplaceStep::SyncFolder);
     return {};
 }
 

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include <sys/types.h>
 
 namespace qmr {
@@ -30,5 +32,18 @@ struct ReplaceResult {
 // file is untouched; a failure of the final folder sync leaves the new content
 // in place but reports it, as it may not survive a crash.
 ReplaceResult ReplaceFileContents(const QString &path, const QByteArray &bytes, mode_t newFileMode);
+
+// Test seam for crash tests: the steps of a replacement, reported as each one
+// completes, so that a test can kill the writing process right after any of
+// them and check what a power cut at that moment would leave behind.
+enum class ReplaceStep { CreateTemp, Write, SyncFile, CloseFile, Rename, SyncFolder };
+struct ReplaceTestHook {
+    std::function<void(ReplaceStep)> afterStep;
+    // Above 0: at most this many bytes per write() call, so that a small file
+    // is written in several steps.
+    qsizetype writeChunk = 0;
+};
+// Installs the hook for this process (a default-constructed one removes it).
+void SetReplaceTestHook(ReplaceTestHook hook);
 
 } // namespace qmr
