@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <map>
 
 #include <ifaddrs.h>
@@ -39,7 +40,19 @@ struct AdapterInfo {
     QByteArray address;
 };
 
-// Non-loopback interfaces with a six-byte, non-zero hardware address, by kernel index.
+// Whether the kernel says the interface is a device with the address it was
+// made with (not a virtual interface with a random one).
+bool permanentDevice(const QString &name)
+{
+    const QString sys = QStringLiteral("/sys/class/net/") + name;
+    if (!QFileInfo::exists(sys + QStringLiteral("/device")))
+        return false;
+    QFile type(sys + QStringLiteral("/addr_assign_type"));
+    return type.open(QIODevice::ReadOnly) && type.readAll().trimmed() == "0";
+}
+
+// Non-loopback interfaces with a six-byte, non-zero hardware address, in the
+// order of LinuxPlatform::PreferredAdapterOrder.
 std::vector<AdapterInfo> lanAdapters()
 {
     std::map<int, AdapterInfo> byIndex;
@@ -58,15 +71,37 @@ std::vector<AdapterInfo> lanAdapters()
         byIndex[ll->sll_ifindex] = AdapterInfo{ll->sll_ifindex, QString::fromLocal8Bit(it->ifa_name), address};
     }
     freeifaddrs(list);
-    std::vector<AdapterInfo> result;
+    QList<LinuxPlatform::AdapterCandidate> candidates;
     for (auto &[index, info] : byIndex)
-        result.push_back(info);
+        candidates.append({index, info.name, permanentDevice(info.name)});
+    std::vector<AdapterInfo> result;
+    for (const QString &name : LinuxPlatform::PreferredAdapterOrder(candidates))
+        for (auto &[index, info] : byIndex)
+            if (info.name == name)
+                result.push_back(info);
     return result;
 }
 
 } // namespace
 
 LinuxPlatform::LinuxPlatform(QString driveC) : driveC_(std::move(driveC)) {}
+
+QStringList LinuxPlatform::PreferredAdapterOrder(QList<AdapterCandidate> candidates)
+{
+    // The first adapter gives the workstation's MAC address and card-device ID,
+    // which must not change across reboots: devices with their permanent
+    // address first, then the rest (bridges, tunnels, ifb with random
+    // addresses); kernel index order within each group.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const AdapterCandidate &a, const AdapterCandidate &b) {
+        if (a.permanentDevice != b.permanentDevice)
+            return a.permanentDevice;
+        return a.index < b.index;
+    });
+    QStringList names;
+    for (const AdapterCandidate &c : candidates)
+        names.append(c.name);
+    return names;
+}
 
 QString LinuxPlatform::programFolder() const
 {

@@ -33,6 +33,15 @@ public:
     // The date text rule, separately testable: the locale's short format when
     // it is purely numeric, otherwise ISO yyyy-MM-dd.
     static QString shortDateText(const QDate &date, const QLocale &locale);
+    // LAN adapters in the order they are numbered: interfaces backed by a
+    // device with a permanent address first, then the others; kernel index
+    // order within each group.
+    struct AdapterCandidate {
+        int index = 0;
+        QString name;
+        bool permanentDevice = false;
+    };
+    static QStringList PreferredAdapterOrder(QList<AdapterCandidate> candidates);
     // Reads the version record compiled into an executable file.
     static bool readVersionRecord(const QString &executable, std::uint32_t &ms, std::uint32_t &ls);
 

@@ -15,12 +15,16 @@ QByteArray bytes(const char (&text)[N])
 }
 } // namespace
 
+Q_DECLARE_METATYPE(qmr::LinuxPlatform::AdapterCandidate)
+
 class TestLinuxPlatform : public QObject {
     Q_OBJECT
 private slots:
     void versionRecord_data();
     void versionRecord();
     void ownVersionIsReadFromTheExecutable();
+    void adapterOrder_data();
+    void adapterOrder();
     void shortDate_data();
     void shortDate();
     void adaptersAreConsistent();
@@ -68,6 +72,28 @@ void TestLinuxPlatform::ownVersionIsReadFromTheExecutable()
     QVERIFY(LinuxPlatform::readVersionRecord(qmr::test::consoleProgram(), ms, ls));
     QCOMPARE(ms, 0x00070004u);
     QCOMPARE(ls, 0x000C0000u);
+}
+
+void TestLinuxPlatform::adapterOrder_data()
+{
+    QTest::addColumn<QList<LinuxPlatform::AdapterCandidate>>("candidates");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("device before virtual with lower index")
+        << QList<LinuxPlatform::AdapterCandidate>{{2, "ifb0", false}, {3, "eth0", true}}
+        << QStringList{"eth0", "ifb0"};
+    QTest::newRow("index order within each group")
+        << QList<LinuxPlatform::AdapterCandidate>{{5, "br0", false}, {4, "enp2s0", true}, {2, "enp1s0", true},
+                                                  {3, "docker0", false}}
+        << QStringList{"enp1s0", "enp2s0", "docker0", "br0"};
+    QTest::newRow("only virtual ones") << QList<LinuxPlatform::AdapterCandidate>{{7, "veth1", false}, {6, "veth0", false}}
+                                       << QStringList{"veth0", "veth1"};
+}
+
+void TestLinuxPlatform::adapterOrder()
+{
+    QFETCH(QList<LinuxPlatform::AdapterCandidate>, candidates);
+    QFETCH(QStringList, expected);
+    QCOMPARE(LinuxPlatform::PreferredAdapterOrder(candidates), expected);
 }
 
 void TestLinuxPlatform::shortDate_data()
