@@ -23,9 +23,6 @@ namespace qmr {
 
 class AppContext;
 
-// Letters typed or pasted into the box become capitals, as in the suite's
-// other upper-case boxes.
-void SetUpperCaseInput(QLineEdit *box);
 // Shows a text that did not come from the keyboard (a stored setting, the MAC
 // address) in full and unchanged: the box's length limit and upper case are
 // for typing only, so the limit is raised to fit a longer text and is

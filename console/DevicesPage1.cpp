@@ -1,6 +1,7 @@
 #include "console/DevicePages.h"
 
 #include "app/ComboPickList.h"
+#include "app/InputStyles.h"
 #include "console/EnterAsTab.h"
 #include "core/AppContext.h"
 #include "core/Dialogs.h"
@@ -23,18 +24,6 @@
 namespace qmr {
 
 namespace {
-
-// One character stays one character, so the length limit and the cursor are
-// unaffected by the change of case.
-class UpperCaseInput : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 const QString Yes = QStringLiteral("Y");
 // Characters the operator may type as a device serial.
@@ -68,14 +57,9 @@ QString listText(const QComboBox *combo)
 
 } // namespace
 
-void SetUpperCaseInput(QLineEdit *box)
-{
-    box->setValidator(new UpperCaseInput(box));
-}
-
 void ShowWholeText(QLineEdit *box, const QString &text, int typedLimit)
 {
-    // Upper case is for typing as well: a stored text ("Mac NOT Found") shows
+    // Upper case is for typing only: a stored text ("Mac NOT Found") shows
     // and saves as it is.
     const QValidator *typing = box->validator();
     box->setValidator(nullptr);
@@ -89,7 +73,7 @@ DevicesPage1::DevicesPage1(AppContext &context, QWidget *parent)
 {
     ui->setupUi(this);
 
-    SetUpperCaseInput(ui->edCardDeviceSerialID);
+    SetUpperCase(ui->edCardDeviceSerialID);
     // The MAC option is selected at creation, so the serial box starts as the
     // MAC option leaves it: read-only and out of the tab order.
     ui->edCardDeviceSerialID->setReadOnly(true);

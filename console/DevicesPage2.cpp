@@ -1,6 +1,7 @@
 #include "console/DevicePages.h"
 
 #include "app/ComboPickList.h"
+#include "app/InputStyles.h"
 #include "console/EnterAsTab.h"
 #include "core/TextRoutines.h"
 #include "ui_DevicesPage2.h"
@@ -39,7 +40,7 @@ DevicesPage2::DevicesPage2(AppContext &context, QWidget *parent)
     // The cash-guard boxes take what the device's set-up sheet says in capitals.
     // The address box takes 15 characters, so that every IPv4 address fits.
     for (QLineEdit *box : {ui->edCGComPort, ui->edCGIPAddress, ui->edCGIPPort})
-        SetUpperCaseInput(box);
+        SetUpperCase(box);
 
     for (QWidget *w : std::initializer_list<QWidget *>{
              ui->edCGInitSettings, ui->edCGComPort, ui->edCGIPAddress, ui->edCGIPPort, ui->cmbTillAltPrinter1,
