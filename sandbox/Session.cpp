@@ -1,11 +1,13 @@
 #include "sandbox/Session.h"
 
+#include "sandbox/Tls.h"
 #include "sandbox/WireRead.h"
 
 #include <QElapsedTimer>
 #include <QSet>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <poll.h>
 #include <sqlite3.h>
@@ -55,6 +57,33 @@ void Session::closeDatabase()
 
 // Reads exactly n bytes; false on time-out, end of stream or error (the connection then ends).
 bool Session::readExact(char *p, size_t n, int timeoutMs)
+{
+    if (!tlsActive_)
+        return readRaw(p, n, timeoutMs);
+    // TLS records carry the TDS packets: decrypt until n plain bytes are there.
+    while (tlsPlain_.size() < qsizetype(n)) {
+        char raw[16384];
+        pollfd pfd{fd_, POLLIN, 0};
+        const int pr = ::poll(&pfd, 1, timeoutMs);
+        if (pr < 0 && errno == EINTR)
+            continue;
+        if (pr <= 0)
+            return false;
+        const ssize_t r = ::recv(fd_, raw, sizeof(raw), 0);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        tls_->feed(QByteArray::fromRawData(raw, r));
+        if (!tls_->decrypt(tlsPlain_))
+            return false;
+    }
+    std::memcpy(p, tlsPlain_.constData(), n);
+    tlsPlain_.remove(0, qsizetype(n));
+    return true;
+}
+
+bool Session::readRaw(char *p, size_t n, int timeoutMs)
 {
     while (n > 0) {
         pollfd pfd{fd_, POLLIN, 0};
@@ -122,6 +151,13 @@ bool Session::readMessage(Message &m)
 bool Session::sendReply(const TdsWriter &out)
 {
     const QByteArray wire = packetize(out.data(), packetSize_, uint16_t(spid_));
+    if (!tlsActive_)
+        return writeRaw(wire);
+    return tls_->encrypt(wire) && writeRaw(tls_->takeOutput());
+}
+
+bool Session::writeRaw(const QByteArray &wire)
+{
     const char *p = wire.constData();
     size_t left = size_t(wire.size());
     while (left > 0) {
@@ -143,7 +179,7 @@ bool Session::pollAttention(int waitMs)
     if (attention_ || closed_)
         return true;
     pollfd pfd{fd_, POLLIN, 0};
-    if (::poll(&pfd, 1, waitMs) <= 0)
+    if (tlsPlain_.isEmpty() && ::poll(&pfd, 1, waitMs) <= 0)
         return false;
     unsigned char h[8];
     if (!readExact(reinterpret_cast<char *>(h), 8, 5000)) {
@@ -223,12 +259,16 @@ void Session::run()
             out.done(0, 0, 0);
             keep = sendReply(out);
         } else if (!loggedIn_) {
-            if (m.type == 0x12 && !preloginDone_)
+            if (m.type == 0x12 && !preloginDone_) {
                 keep = handlePrelogin(m);
-            else if (m.type == 0x10)
+            } else if (m.type == 0x10 && !clearLoginRefused_) {
+                // Log-in-only encryption: the LOGIN7 came through TLS, everything after it is clear.
+                if (tlsLoginOnly_)
+                    tlsActive_ = false;
                 keep = handleLogin(m);
-            else
+            } else {
                 keep = false;
+            }
         } else {
             switch (m.type) {
             case 0x01:

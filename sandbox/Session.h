@@ -15,6 +15,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 struct sqlite3;
@@ -23,10 +24,15 @@ namespace qmr::sandbox {
 
 class ServerState;
 
+class TlsChannel;
+class TlsContext;
+
 struct ServerOptions {
     int forcedPacketSize = 0; // 0: use what the client asks for
     int maxConnections = 64;  // beyond this a new connection is refused with error 17809
     bool verbose = false;
+    std::shared_ptr<TlsContext> tls; // encryption offered when set
+    bool forceEncryption = false;    // every connection encrypted, whatever the client asks
 };
 
 class Session {
@@ -51,6 +57,9 @@ private:
     };
 
     bool readExact(char *p, size_t n, int timeoutMs);
+    bool readRaw(char *p, size_t n, int timeoutMs);
+    bool writeRaw(const QByteArray &bytes);
+    bool startTls();
     bool readMessage(Message &m);
     bool sendReply(const TdsWriter &out);
     bool pollAttention(int waitMs);
@@ -100,6 +109,13 @@ private:
     bool attention_ = false;
     bool nocount_ = false;
     bool errorSent_ = false;
+    // TLS: the channel exists from the handshake on; tlsActive_ says whether the socket currently
+    // carries TLS records (not any more after a log-in-only encryption's LOGIN7).
+    std::unique_ptr<TlsChannel> tls_;
+    bool tlsActive_ = false;
+    bool tlsLoginOnly_ = false;
+    bool clearLoginRefused_ = false; // encryption forced, client cannot encrypt
+    QByteArray tlsPlain_;            // decrypted bytes not read yet
     int refusing_ = 0; // the connection limit that made this session refuse, 0 = serving
     std::optional<FaultRule> rowFault_; // a rows=N fault for the statement being run
     IdentityState identity_; // IDENTITY_INSERT, SCOPE_IDENTITY(), @@IDENTITY of this connection

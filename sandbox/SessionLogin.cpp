@@ -1,6 +1,7 @@
 #include "sandbox/Session.h"
 
 #include "sandbox/ServerState.h"
+#include "sandbox/Tls.h"
 #include "sandbox/WireRead.h"
 
 #include <QThread>
@@ -12,12 +13,18 @@
 namespace qmr::sandbox {
 
 // PRELOGIN: the client's options (version, encryption, instance, thread id, MARS) are checked for
-// a well-formed table and otherwise not used. The answer is fixed: version 16.0.1000, no
-// encryption, no MARS. FreeTDS, tedious and Microsoft's drivers all accept it.
+// a well-formed table; only ENCRYPTION is used. The answer: version 16.0.1000, no MARS, and for
+// encryption what SQL Server answers (ENCRYPT_OFF 0, ON 1, NOT_SUP 2, REQ 3):
+//   no --tls                       -> NOT_SUP: nothing is encrypted;
+//   --tls, client OFF              -> OFF: only the LOGIN7 goes through TLS ("log-in only");
+//   --tls, client ON/REQ or forced -> ON: everything after the handshake goes through TLS;
+//   forced, client NOT_SUP         -> REQ: the client gives up (a clear LOGIN7 would be refused).
+// FreeTDS, tedious and Microsoft's drivers all accept these answers.
 bool Session::handlePrelogin(const Message &m)
 {
     const QByteArray &p = m.payload;
     // Validate the option table: token, offset, length ... 0xFF, all within the payload.
+    uint8_t clientEncryption = 0;
     int pos = 0;
     for (;;) {
         if (pos >= p.size())
@@ -31,16 +38,64 @@ bool Session::handlePrelogin(const Message &m)
         const int len = (uint8_t(p[pos + 3]) << 8) | uint8_t(p[pos + 4]);
         if (off + len > p.size())
             return false;
+        if (token == 0x01 && len >= 1)
+            clientEncryption = uint8_t(p[off]);
         pos += 5;
     }
     preloginDone_ = true;
-    // VERSION 16.0.1000, ENCRYPTION not supported (no TLS), INSTOPT ok, THREADID empty, MARS off.
-    static const unsigned char reply[] = {0x00, 0x00, 0x1a, 0x00, 0x06, 0x01, 0x00, 0x20, 0x00, 0x01, 0x02, 0x00,
-                                          0x21, 0x00, 0x01, 0x03, 0x00, 0x22, 0x00, 0x00, 0x04, 0x00, 0x22, 0x00,
-                                          0x01, 0xff, 0x10, 0x00, 0x03, 0xe8, 0x00, 0x00, 0x02, 0x00, 0x00};
+    enum : uint8_t { EncryptOff = 0, EncryptOn = 1, EncryptNotSup = 2, EncryptReq = 3 };
+    uint8_t answer = EncryptNotSup;
+    if (options_.tls) {
+        if (clientEncryption == EncryptNotSup)
+            answer = options_.forceEncryption ? EncryptReq : EncryptNotSup;
+        else if (clientEncryption == EncryptOn || clientEncryption == EncryptReq || options_.forceEncryption)
+            answer = EncryptOn;
+        else
+            answer = EncryptOff;
+    }
+    clearLoginRefused_ = answer == EncryptReq;
+    // VERSION 16.0.1000, ENCRYPTION (byte 32), INSTOPT ok, THREADID empty, MARS off.
+    unsigned char reply[] = {0x00, 0x00, 0x1a, 0x00, 0x06, 0x01, 0x00, 0x20, 0x00, 0x01, 0x02, 0x00,
+                             0x21, 0x00, 0x01, 0x03, 0x00, 0x22, 0x00, 0x00, 0x04, 0x00, 0x22, 0x00,
+                             0x01, 0xff, 0x10, 0x00, 0x03, 0xe8, 0x00, 0x00, 0x02, 0x00, 0x00};
+    reply[32] = answer;
     TdsWriter out(version_);
     out.bytes(reinterpret_cast<const char *>(reply), sizeof(reply));
-    return sendReply(out);
+    if (!sendReply(out))
+        return false;
+    if (answer != EncryptOff && answer != EncryptOn)
+        return true;
+    tlsLoginOnly_ = answer == EncryptOff;
+    return startTls();
+}
+
+// The TLS handshake inside PRELOGIN messages: each flight of the client arrives as the payload of
+// a PRELOGIN message, and each flight of the server goes back the same way. From then on TLS
+// records travel bare on the socket.
+bool Session::startTls()
+{
+    tls_ = std::make_unique<TlsChannel>(*options_.tls);
+    for (;;) {
+        const TlsChannel::Step step = tls_->handshake();
+        const QByteArray flight = tls_->takeOutput();
+        if (!flight.isEmpty() && !writeRaw(packetize(flight, 4096, uint16_t(spid_), 0x12)))
+            return false;
+        if (step == TlsChannel::Step::Done)
+            break;
+        if (step == TlsChannel::Step::Failed) {
+            if (options_.verbose)
+                std::fprintf(stderr, "qmr-sandbox: spid %d TLS handshake failed: %s\n", spid_, qPrintable(tls_->lastError()));
+            return false;
+        }
+        Message m;
+        if (!readMessage(m) || m.type != 0x12)
+            return false;
+        tls_->feed(m.payload);
+    }
+    tlsActive_ = true;
+    if (options_.verbose)
+        std::fprintf(stderr, "qmr-sandbox: spid %d encrypted (%s)\n", spid_, tlsLoginOnly_ ? "log-in only" : "whole session");
+    return true;
 }
 
 // LOGIN7: the TDS version decides the field widths of everything that follows (the acknowledged

@@ -2,6 +2,7 @@
 #include "sandbox/DemoData.h"
 #include "sandbox/Server.h"
 #include "sandbox/ServerState.h"
+#include "sandbox/Tls.h"
 
 #include <QDir>
 #include <QString>
@@ -26,7 +27,8 @@ void onSignal(int)
 void usage(FILE *to)
 {
     std::fputs("Usage: qmr-sandbox --data DIR [--port N] [--demo] [--login USER:PASSWORD]... [--fault RULE]...\n"
-               "                   [--packet-size N] [--max-connections N] [--verbose]\n"
+               "                   [--packet-size N] [--max-connections N] [--tls [--tls-cert FILE --tls-key FILE]\n"
+               "                   [--force-encryption]] [--verbose]\n"
                "  --data DIR         one SQLite file per database (<name>.sqlite); created when missing\n"
                "  --port N           TCP port on 127.0.0.1 (default 14330, 0 = any free port)\n"
                "  --demo             add the demo login and create the demo databases when missing\n"
@@ -42,6 +44,11 @@ void usage(FILE *to)
                "  --packet-size N    answer every login with this packet size (512..32767)\n"
                "  --max-connections N  serve at most N connections at once (default 64); the next one is\n"
                "                     refused at log-in with error 17809\n"
+               "  --tls              offer encryption as SQL Server does (TLS 1.2, handshake inside PRELOGIN);\n"
+               "                     a client that does not ask for it gets its log-in packet encrypted only\n"
+               "  --tls-cert FILE, --tls-key FILE\n"
+               "                     PEM certificate (chain) and key; without them a self-signed one is made\n"
+               "  --force-encryption encrypt every connection whatever the client asks (needs --tls)\n"
                "  --verbose          log connections and statements to stderr\n"
                "Test tool only: never use it as a database server.\n",
                to);
@@ -57,6 +64,8 @@ int main(int argc, char **argv)
     bool demo = false;
     QStringList logins, faults;
     ServerOptions options;
+    bool tls = false;
+    QString tlsCert, tlsKey;
     // Few arenas: one per connection thread would keep freed pages of every past connection.
     ::mallopt(M_ARENA_MAX, 2);
     for (int i = 1; i < argc; ++i) {
@@ -85,6 +94,14 @@ int main(int argc, char **argv)
         } else if (a == QLatin1String("--max-connections")) {
             options.maxConnections = value().toInt(&ok);
             ok = ok && options.maxConnections >= 1 && options.maxConnections <= 10000;
+        } else if (a == QLatin1String("--tls")) {
+            tls = true;
+        } else if (a == QLatin1String("--tls-cert")) {
+            tlsCert = value();
+        } else if (a == QLatin1String("--tls-key")) {
+            tlsKey = value();
+        } else if (a == QLatin1String("--force-encryption")) {
+            options.forceEncryption = true;
         } else if (a == QLatin1String("--verbose"))
             options.verbose = true;
         else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -98,9 +115,17 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (dataDir.isEmpty()) {
+    if (dataDir.isEmpty() || (tlsCert.isEmpty() != tlsKey.isEmpty()) || (!tls && (!tlsCert.isEmpty() || options.forceEncryption))) {
         usage(stderr);
         return 2;
+    }
+    if (tls) {
+        QString why;
+        options.tls = TlsContext::create(tlsCert, tlsKey, &why);
+        if (!options.tls) {
+            std::fprintf(stderr, "qmr-sandbox: %s\n", qPrintable(why));
+            return 1;
+        }
     }
     if (!QDir().mkpath(dataDir)) {
         std::fprintf(stderr, "qmr-sandbox: cannot create %s\n", qPrintable(dataDir));

@@ -27,20 +27,28 @@ private slots:
             QSKIP("node is not installed");
         if (!QFileInfo::exists(nodeModules() + QStringLiteral("/tedious/package.json")))
             QSKIP("tedious is not installed (tests/sandbox/install-node-deps " QMR_NODE_DIR ")");
-        QVERIFY(server_.start());
     }
 
     // A statement held by a delay rule is cancelled after 300 ms: tedious reports ECANCEL at once
-    // and the same connection runs the next statement.
+    // and the same connection runs the next statement, in clear and inside TLS.
+    void cancelDelayedStatement_data()
+    {
+        QTest::addColumn<bool>("encrypted");
+        QTest::newRow("clear") << false;
+        QTest::newRow("encrypted") << true;
+    }
     void cancelDelayedStatement()
     {
+        QFETCH(bool, encrypted);
+        QVERIFY(server_.start(encrypted ? QStringList{QStringLiteral("--tls")} : QStringList{}));
         QVERIFY(server_.addFault(QStringLiteral("delay=8000*1|SELECT 'slow'")));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NODE_PATH"), nodeModules());
         p.setProcessEnvironment(env);
         p.start(node_, {QStringLiteral(QMR_NODE_SCRIPTS "/cancel.js"), QString::number(server_.port()), SandboxServer::user(),
-                        SandboxServer::password(), QStringLiteral("QVXCommon")});
+                        SandboxServer::password(), QStringLiteral("QVXCommon"),
+                        encrypted ? QStringLiteral("encrypt") : QStringLiteral("clear")});
         QVERIFY(p.waitForFinished(40000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitCode() == 0, qPrintable(out));

@@ -19,12 +19,15 @@
 //                            (default "Sandbox fault: error NUMBER.")
 //            "delay=MS"      wait MS milliseconds, then run the statement normally (an ATTENTION from
 //                            the client during the wait cancels it)
+//            "rows=N[:NUMBER]" send the first N rows of the statement's result set, then error
+//                            NUMBER (default 50000, class 16) with MESSAGE and a DONE with the error flag
 //   COUNT    apply the rule this many times, then forget it (default: every time)
 //   FRAGMENT case-insensitive text that the statement must contain (runs of blanks count as one
 //            blank; empty = every statement). Besides statements, a log-in is matched as the text
 //            "@login <database>" and a transaction-manager request as "@tm begin", "@tm commit"
 //            or "@tm rollback".
 //   Examples: "drop*1|FROM vcSettings", "error=1205|SYSWH|Deadlock victim.", "delay=3000|SELECT [WH]"
+//             "rows=2:1205*1|FROM SYSWH|Transaction was deadlocked."
 // Rules are checked in the order they were added; the first that matches applies.
 
 #include <QString>
