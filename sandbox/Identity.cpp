@@ -95,13 +95,13 @@ QString identitySetupSql(const IdentityColumn &c)
 
 bool tableHasIdentity(sqlite3 *db, const QString &table)
 {
+    // The numbering trigger goes with its table, so a table dropped and made again without an
+    // identity column does not count, whatever bookkeeping row it left behind.
     sqlite3_stmt *st = nullptr;
     bool found = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM __qmr_identity i JOIN sqlite_master m ON m.type = 'table' AND m.name = i.tbl "
-                               "COLLATE NOCASE WHERE i.tbl = ?1",
-                           -1, &st, nullptr)
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?1 COLLATE NOCASE", -1, &st, nullptr)
         == SQLITE_OK) {
-        const QByteArray name = table.toUtf8();
+        const QByteArray name = (QStringLiteral("__qmr_identity_") + table + QStringLiteral("_next")).toUtf8();
         sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         found = sqlite3_step(st) == SQLITE_ROW;
     }

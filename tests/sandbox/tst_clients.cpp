@@ -418,8 +418,12 @@ private slots:
             << QStringList{"AfterRefusal\n0\n", "Id\tV\n50\t1\n51\t2\n"}
             << QStringList{"Msg 544 (severity 16, state 1) from QMR-SANDBOX Line 1:\n\t\"Cannot insert explicit value for identity "
                            "column in table 'IdExplicit' when IDENTITY_INSERT is set to OFF.\""};
-        QTest::newRow("IDENTITY_INSERT on a table without identity") << "SET IDENTITY_INSERT SYSWH ON"
-            << QStringList{} << QStringList{"Msg 8106 (severity 16"};
+        QTest::newRow("IDENTITY_INSERT on a table without identity, also one that had it before")
+            << "CREATE TABLE IdAgain (Id INT IDENTITY, V INT)\nDROP TABLE IdAgain\nCREATE TABLE IdAgain (Id INT, V INT)\ngo\n"
+               "SET IDENTITY_INSERT IdAgain ON\ngo\nINSERT INTO IdAgain (Id, V) VALUES (3, 4)\nSELECT Id AS Plain FROM IdAgain\ngo\n"
+               "SET IDENTITY_INSERT SYSWH ON"
+            << QStringList{"Plain\n3\n"} << QStringList{"Msg 8106 (severity 16, state 1) from QMR-SANDBOX Line 1:\n\t\"Table 'IdAgain' does not have",
+                                                          "\"Table 'SYSWH' does not have the identity property. Cannot perform SET operation.\""};
         QTest::newRow("DROP TABLE IF EXISTS, then dropping a missing table (3701)")
             << "CREATE TABLE Gone (X INT)\nDROP TABLE IF EXISTS Gone\nDROP TABLE IF EXISTS Gone\nDROP TABLE Gone\n"
                "SELECT 'batch went on' AS Went"
