@@ -249,8 +249,9 @@ QString BuildOdbcConnectionString(const QString &driverName, const SqlConnectPar
     return text;
 }
 
-BufferedRows::BufferedRows(QStringList columns, std::vector<std::vector<QVariant>> rows)
-    : columns_(std::move(columns)), rows_(std::move(rows))
+BufferedRows::BufferedRows(QStringList columns, std::vector<std::vector<QVariant>> rows,
+                           std::optional<SqlError> failure)
+    : columns_(std::move(columns)), rows_(std::move(rows)), failure_(std::move(failure))
 {
 }
 
@@ -258,7 +259,11 @@ bool BufferedRows::next()
 {
     if (current_ < int(rows_.size()))
         ++current_;
-    return current_ < int(rows_.size());
+    if (current_ < int(rows_.size()))
+        return true;
+    if (failure_)
+        throw *failure_;
+    return false;
 }
 
 QString BufferedRows::columnName(int column) const
@@ -459,15 +464,20 @@ void drainResults(SQLHSTMT statement, long long *rowsAffected)
 
 void OdbcConnection::rethrowClassified(const SqlError &error) const
 {
+    throw classified(error);
+}
+
+SqlError OdbcConnection::classified(const SqlError &error) const
+{
     if (error.linkLost() || !connected_ || !dbc_)
-        throw error;
+        return error;
     SQLUINTEGER dead = SQL_CD_FALSE;
     if (!SQL_SUCCEEDED(SQLGetConnectAttrW(dbc_->get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
         || dead != SQL_CD_TRUE)
-        throw error;
+        return error;
     QList<SqlDiagnostic> records = error.records();
     records.append(clientRecord("08S01", QStringLiteral("Communication link failure")));
-    throw SqlError(error.text(), records);
+    return SqlError(error.text(), records);
 }
 
 long long OdbcConnection::execute(const QString &sql)
@@ -539,19 +549,28 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
                     statement.fail(QStringLiteral("The result set could not be described."));
                 columns.append(fromWide(name, qMin<qsizetype>(length, qsizetype(std::size(name)) - 1)));
             }
-            for (;;) {
-                const SQLRETURN fetched = SQLFetch(stmt);
-                if (fetched == SQL_NO_DATA)
-                    break;
-                if (!SQL_SUCCEEDED(fetched))
-                    statement.fail(QStringLiteral("The rows could not be read."));
-                std::vector<QVariant> row;
-                row.reserve(size_t(count));
-                for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(count); ++column)
-                    row.push_back(readText(stmt, column));
-                rows.push_back(std::move(row));
+            try {
+                for (;;) {
+                    const SQLRETURN fetched = SQLFetch(stmt);
+                    if (fetched == SQL_NO_DATA)
+                        break;
+                    if (!SQL_SUCCEEDED(fetched))
+                        statement.fail(QStringLiteral("The rows could not be read."));
+                    std::vector<QVariant> row;
+                    row.reserve(size_t(count));
+                    for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(count); ++column)
+                        row.push_back(readText(stmt, column));
+                    rows.push_back(std::move(row));
+                }
+                drainResults(stmt, nullptr);
+            } catch (const SqlError &error) {
+                // Nothing read yet: the open itself failed, and the session
+                // may still reopen it. Rows already read go to the caller,
+                // followed by the failure; reopening then would repeat them.
+                if (rows.empty())
+                    throw;
+                return std::make_unique<BufferedRows>(std::move(columns), std::move(rows), classified(error));
             }
-            drainResults(stmt, nullptr);
             break;
         }
         rc = SQLMoreResults(stmt);

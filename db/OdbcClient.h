@@ -5,6 +5,7 @@
 #include "db/SqlClient.h"
 
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace qmr {
@@ -43,9 +44,15 @@ QString StripDriverPrefixes(const QString &text);
 
 // A fully fetched result set. The rows are read when the statement runs, so the
 // connection is free again at once (the company session has no MARS).
+// A result that failed part-way keeps the rows read before the failure: next()
+// yields them and then throws the failure, as a server cursor would have, so
+// that a list shows what arrived and reports the rest.
 class BufferedRows : public SqlRows {
 public:
-    BufferedRows(QStringList columns, std::vector<std::vector<QVariant>> rows);
+    BufferedRows(QStringList columns, std::vector<std::vector<QVariant>> rows,
+                 std::optional<SqlError> failure = std::nullopt);
+    // True while rows remain; after the last one false, or throws the failure
+    // that ended the result (on every later call too).
     bool next() override;
     int columnCount() const override { return int(columns_.size()); }
     QString columnName(int column) const override;
@@ -56,6 +63,7 @@ public:
 private:
     QStringList columns_;
     std::vector<std::vector<QVariant>> rows_;
+    std::optional<SqlError> failure_;
     int current_ = -1;
 };
 
@@ -85,6 +93,7 @@ private:
     // Rethrows `error`, marked as a lost link when the driver now holds the
     // connection for dead (FreeTDS reports a dropped link as a general error).
     [[noreturn]] void rethrowClassified(const SqlError &error) const;
+    SqlError classified(const SqlError &error) const;
     std::unique_ptr<SqlRows> openUnchecked(const QString &sql);
     long long executeUnchecked(const QString &sql);
     void setAutoCommit(bool on);

@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace qmr;
 using qmr::test::SandboxServer;
 using qmr::test::TestContext;
@@ -84,6 +86,8 @@ private slots:
     void tilExecSqlConnectsFirst();
 
     void droppedLinkPolicy();
+    void resultFailingPartWay_data();
+    void resultFailingPartWay();
     void spid();
     void afterConnectNotifies();
 
@@ -571,6 +575,57 @@ void TestSessions::droppedLinkPolicy()
     }
     QCOMPARE(server_.statementCount("SELECT 'company open'"), 1);
     QCOMPARE(probeRows("QVXCompany01"), 1);
+}
+
+// A result the server ends with an error after some rows: the rows read before
+// the failure reach the caller, then the failure (the same statement is not
+// run again: its first rows were already delivered).
+void TestSessions::resultFailingPartWay_data()
+{
+    QTest::addColumn<int>("delivered");
+    QTest::newRow("no row") << 0;
+    QTest::newRow("one row") << 1;
+    QTest::newRow("four of five rows") << 4;
+}
+
+void TestSessions::resultFailingPartWay()
+{
+    QFETCH(int, delivered);
+    QVERIFY(server_.execSqlite("QVXCompany01", "INSERT INTO qmr_probe (id, note) VALUES (1,'a'),(2,'b'),(3,'c'),"
+                                               "(4,'d'),(5,'e')"));
+    AppContext &app = test_->context();
+    setCommon("QVXCompany01");
+    QVERIFY(app.cData()->ConnectDB_Common()); // reconnecting session: a lost open would be repeated
+    const int before = server_.statementCount("FROM qmr_probe ORDER");
+    QVERIFY(server_.addFault(QString("rows=%1:1205*1|FROM qmr_probe ORDER|Deadlock victim.").arg(delivered)));
+
+    const QString sql = "SELECT id, note FROM qmr_probe ORDER BY id";
+    QList<int> ids;
+    QString failure;
+    QList<SqlDiagnostic> records;
+    try {
+        auto rows = app.cData()->open(sql);
+        while (rows->next())
+            ids << rows->value("id").toInt();
+    } catch (const SqlError &error) {
+        failure = error.text();
+        records = error.records();
+        QVERIFY(!error.linkLost());
+    }
+    QList<int> expected;
+    for (int id = 1; id <= delivered; ++id)
+        expected << id;
+    QCOMPARE(ids, expected);
+    QCOMPARE(failure, QString("Deadlock victim."));
+    QVERIFY(std::any_of(records.cbegin(), records.cend(), [](const SqlDiagnostic &r) { return r.nativeError == 1205; }));
+    QCOMPARE(server_.statementCount("FROM qmr_probe ORDER") - before, 1);
+
+    // The connection is free for the next statement.
+    auto again = app.cData()->open(sql);
+    int count = 0;
+    while (again->next())
+        ++count;
+    QCOMPARE(count, 5);
 }
 
 void TestSessions::spid()

@@ -80,6 +80,8 @@ private slots:
     void companyRefusedStatement_data();
     void companyRefusedStatement();
     void companyNullAfterRows();
+    void commonErrorAfterRows();
+    void companyErrorAfterRows();
     void taxAndCalendarItems();
 };
 
@@ -331,6 +333,48 @@ void TestListsOnSandbox::companyNullAfterRows()
     // The session is still usable afterwards.
     s.WorkCO = QStringLiteral("01");
     s.WorkBranch = QStringLiteral("JHB");
+    sld_LoadCombo(QStringLiteral("SysWH"), list, QStringLiteral("N"), {}, {}, {});
+    QCOMPARE(list.items, (QStringList{"J01 - Johannesburg Floor", "J02 - Johannesburg Back Store"}));
+}
+
+// The server ends the result with an error after some rows: the list keeps
+// its lead item and the rows that arrived, and the failure is reported.
+void TestListsOnSandbox::commonErrorAfterRows()
+{
+    FakePickList full;
+    slc_LoadCombo(QStringLiteral("vcsvrcategory"), full, QStringLiteral("All"), {}, {});
+    QVERIFY2(full.items.size() > 3, "the demo category list is too short to fail part-way");
+
+    const int before = server_.statementCount(QStringLiteral("FROM vcSvrCategory"));
+    QVERIFY(server_.addFault(QStringLiteral("rows=2:50000*1|FROM vcSvrCategory|Category list unavailable.")));
+    expectSystemError();
+    FakePickList list;
+    slc_LoadCombo(QStringLiteral("vcsvrcategory"), list, QStringLiteral("All"), {}, {});
+    QCOMPARE(shown_.size(), 1);
+    QCOMPARE(shown_[0].errorNo, QStringLiteral("SLC-001"));
+    QCOMPARE(shown_[0].message, QStringLiteral("SQL Error Reading vcsvrcategory\rCategory list unavailable."));
+    QCOMPARE(list.items, full.items.mid(0, 3));
+    QCOMPARE(server_.statementCount(QStringLiteral("FROM vcSvrCategory")) - before, 1);
+}
+
+void TestListsOnSandbox::companyErrorAfterRows()
+{
+    WorkstationSettings &s = test_->settings();
+    s.WorkCO = QStringLiteral("01");
+    s.WorkBranch = QStringLiteral("JHB");
+    QVERIFY(server_.addFault(QStringLiteral("rows=1:1205*1|FROM SYSWH|Deadlock victim.")));
+    FakePickList list;
+    QString raised;
+    try {
+        sld_LoadCombo(QStringLiteral("SysWH"), list, QStringLiteral("*BLANK*"), {}, {}, {});
+    } catch (const LookupListError &error) {
+        raised = error.text();
+    }
+    QCOMPARE(raised, QStringLiteral("[SysLoadData.sld_LoadCombo] SQL Error reading object \"SysWH\".\r"
+                                    "Deadlock victim."));
+    QCOMPARE(list.items, (QStringList{" ", "J01 - Johannesburg Floor"}));
+
+    // The session is still usable afterwards.
     sld_LoadCombo(QStringLiteral("SysWH"), list, QStringLiteral("N"), {}, {}, {});
     QCOMPARE(list.items, (QStringList{"J01 - Johannesburg Floor", "J02 - Johannesburg Back Store"}));
 }
