@@ -60,14 +60,20 @@ void TfrmCMN990::FormShow()
     edUserCode->setFocus();
 }
 
-void TfrmCMN990::MakeDailyPasswords()
+DailyPasswords DailyPasswordsFor(const QString &shortDate)
 {
     // Character positions of the short date text, whatever its format: with a
     // year-first format (yyyy-MM-dd) C is the eight digits of the date.
-    const QString d = ctx().platform.todayShortDate();
+    const QString &d = shortDate;
     const QString c = d.mid(0, 4) + d.mid(5, 2) + d.right(2);
-    sPswd = c.right(2) + c.mid(4, 2);
-    sPswd2 = c.right(6);
+    return {c.right(2) + c.mid(4, 2), c.right(6)};
+}
+
+void TfrmCMN990::MakeDailyPasswords()
+{
+    const DailyPasswords today = DailyPasswordsFor(ctx().platform.todayShortDate());
+    sPswd = today.operatorPassword;
+    sPswd2 = today.privilegedPassword;
 }
 
 void TfrmCMN990::edUserCodeKeyPress()

@@ -19,6 +19,13 @@ namespace Ui {
 class TfrmCMN990;
 }
 
+// The two passwords of a day, made from the day's short date text.
+struct DailyPasswords {
+    QString operatorPassword;   // for KADNULP
+    QString privilegedPassword; // for TORVEK
+};
+DailyPasswords DailyPasswordsFor(const QString &shortDate);
+
 class TfrmCMN990 : public QDialog {
     Q_OBJECT
 public:
