@@ -30,6 +30,8 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 using namespace qmr;
 using qmr::test::SandboxServer;
 using qmr::test::TestContext;
@@ -617,6 +619,26 @@ private slots:
         QCOMPARE(systemErrors_.size(), 1);
         QVERIFY2(systemErrors_.first().contains(QStringLiteral("Windows Folders NOT Set")), qPrintable(systemErrors_.first()));
         QVERIFY(!window_->closed());
+    }
+
+    void saveRefusedAfterAnUnreadableSettingsFile()
+    {
+        // A FIFO stands for any settings file that exists but cannot be read.
+        QVERIFY(QDir().mkpath(driveC_->path() + SettingsDir));
+        QVERIFY(::mkfifo(QFile::encodeName(settingsFile()).constData(), 0644) == 0);
+        open();
+        QCOMPARE(test_->dialogs.errorBoxes.size(), 1);
+        QCOMPARE(window_->unreadableSettingsFile(), settingsFile());
+        fillValidPage();
+        pointAtSandbox();
+        window_->btnSaveClick();
+        QVERIFY(!window_->closed());
+        QVERIFY2(panel1().contains(settingsFile()), qPrintable(panel1()));
+        QCOMPARE(StatusSlots()[0].kind, QStringLiteral("Error"));
+        QVERIFY(QFileInfo(settingsFile()).isFile() == false); // still the FIFO, nothing written
+        // The connect actions still work.
+        window_->btnConnectCommonClick();
+        QVERIFY(window_->sCommonConnected);
     }
 
     // ---------------------------------------------------------------- passwords and shortcuts
