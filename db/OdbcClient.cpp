@@ -47,7 +47,7 @@ QList<SqlDiagnostic> diagnosticsOf(SQLSMALLINT type, SQLHANDLE handle)
         if (!SQL_SUCCEEDED(rc))
             break;
         records.append(SqlDiagnostic{fromWide(state, 5), int(native),
-                                     fromWide(text.data(), qMin<qsizetype>(length, text.size() - 1))});
+                                     fromWide(text.data(), qMin<qsizetype>(length, qsizetype(text.size()) - 1))});
     }
     return records;
 }
