@@ -1,5 +1,6 @@
 // quorvex-registration: the workstation registration console.
 
+#include "app/Check.h"
 #include "app/DataModules.h"
 #include "app/DesktopPlatform.h"
 #include "app/QtDialogs.h"
@@ -12,6 +13,7 @@
 #include "settings/SettingsFile.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
@@ -22,23 +24,29 @@
 
 namespace {
 
-const char usage[] =
-    "Usage: quorvex-registration [--drive-c DIR] [--print-settings]\n"
-    "       quorvex-registration --help | --version\n"
-    "\n"
-    "Records how this workstation reaches the QUORVEX databases and which\n"
-    "peripherals are attached, in the settings file MSHelp16.cnf.\n"
-    "\n"
-    "  --drive-c DIR      directory that stands for drive C (default /var/lib/quorvex/drive_c)\n"
-    "  --print-settings   print the stored settings (passwords hidden) and exit\n"
-    "  --version          print the program version and exit\n"
-    "  --help             print this text and exit\n";
+const char usage[] = "Usage: quorvex-registration [--drive-c DIR]\n"
+                     "       quorvex-registration [--drive-c DIR] --print-settings [--json]\n"
+                     "       quorvex-registration [--drive-c DIR] --check [--json]\n"
+                     "       quorvex-registration --help | --version\n"
+                     "\n"
+                     "Records how this workstation reaches the QUORVEX databases and which\n"
+                     "peripherals are attached, in the settings file MSHelp16.cnf.\n"
+                     "\n"
+                     "  --drive-c DIR      directory that stands for drive C (default /var/lib/quorvex/drive_c)\n"
+                     "  --print-settings   print the stored settings (passwords hidden) and exit\n"
+                     "  --check            try the stored database connections without a window and exit:\n"
+                     "                     0 all work, 1 one fails, 2 the settings file cannot be read\n"
+                     "  --json             with --print-settings or --check: print JSON\n"
+                     "  --version          print the program version and exit\n"
+                     "  --help             print this text and exit\n";
 
 struct Options {
     QString driveC = qmr::LinuxPlatform::defaultDriveC();
     bool help = false;
     bool version = false;
     bool printSettings = false;
+    bool check = false;
+    bool json = false;
     std::string error;
 };
 
@@ -53,6 +61,10 @@ Options parse(int argc, char **argv)
             o.version = true;
         else if (!std::strcmp(a, "--print-settings"))
             o.printSettings = true;
+        else if (!std::strcmp(a, "--check"))
+            o.check = true;
+        else if (!std::strcmp(a, "--json"))
+            o.json = true;
         else if (!std::strcmp(a, "--drive-c") && i + 1 < argc)
             o.driveC = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strncmp(a, "--drive-c=", 10))
@@ -60,6 +72,10 @@ Options parse(int argc, char **argv)
         else
             o.error = std::string("unknown or incomplete option: ") + a;
     }
+    if (o.error.empty() && o.check && o.printSettings)
+        o.error = "--check and --print-settings cannot be combined";
+    if (o.error.empty() && o.json && !o.check && !o.printSettings)
+        o.error = "--json needs --check or --print-settings";
     o.driveC = QDir::cleanPath(QFileInfo(o.driveC).absoluteFilePath());
     return o;
 }
@@ -88,11 +104,34 @@ int main(int argc, char **argv)
         std::printf("%s\n", qmr::FormatProgramVersion(ms, ls).toStdString().c_str());
         return 0;
     }
+    if (options.check) {
+        // Runs where no display exists (over ssh, from a monitoring agent): Qt
+        // Core only, and the log-in gate does not apply since nothing is changed.
+        QCoreApplication app(argc, argv);
+        try {
+            qmr::LinuxPlatform platform(options.driveC);
+            qmr::LocalConfig config;
+            config.load(qmr::LocalConfig::defaultPath(platform.programFolder()));
+            const qmr::CheckReport report = qmr::CheckConnections(options.driveC, config.odbcDriver);
+            if (options.json) {
+                std::fputs(qmr::CheckReportJson(report).constData(), stdout);
+            } else {
+                const QByteArray text = qmr::CheckReportText(report).toUtf8();
+                std::fputs(text.constData(), report.fileError.isEmpty() ? stdout : stderr);
+            }
+            return report.exitCode();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "quorvex-registration: %s\n", e.what());
+            return 1;
+        }
+    }
     if (options.printSettings) {
         // Support output only: no window, no database.
+        QCoreApplication app(argc, argv);
         QTextStream out(stdout);
         try {
-            const int code = qmr::PrintSettings(out, options.driveC);
+            const int code =
+                options.json ? qmr::PrintSettingsJson(out, options.driveC) : qmr::PrintSettings(out, options.driveC);
             out.flush();
             return code;
         } catch (const std::exception &e) {

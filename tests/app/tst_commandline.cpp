@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +15,7 @@ private slots:
     void options_data();
     void options();
     void printSettings();
+    void printSettingsJson();
 };
 
 namespace {
@@ -42,6 +45,9 @@ void TestCommandLine::options_data()
     QTest::newRow("help") << QStringList{"--help"} << 0 << "--drive-c DIR";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "^$";
     QTest::newRow("drive-c without value") << QStringList{"--drive-c"} << 2 << "^$";
+    QTest::newRow("help names --check") << QStringList{"--help"} << 0 << "--check .*--json";
+    QTest::newRow("json alone") << QStringList{"--json"} << 2 << "^$";
+    QTest::newRow("check and print-settings") << QStringList{"--check", "--print-settings"} << 2 << "^$";
 }
 
 void TestCommandLine::options()
@@ -72,6 +78,47 @@ void TestCommandLine::printSettings()
     QVERIFY(r.out.contains(QStringLiteral("Common.Host=db01\n")));
     QVERIFY(r.out.contains(QStringLiteral("Common.Pswd=****\n")));
     QVERIFY(r.out.contains(QStringLiteral("Local.Pswd=\n")));
+    QVERIFY(!r.out.contains(QStringLiteral("secret")));
+}
+
+void TestCommandLine::printSettingsJson()
+{
+    QTemporaryDir driveC;
+    const QStringList args{QStringLiteral("--drive-c"), driveC.path(), QStringLiteral("--print-settings"),
+                           QStringLiteral("--json")};
+    Run r = run(args);
+    QCOMPARE(r.code, 1);
+    QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QVERIFY2(root.value(QStringLiteral("error")).toString().contains(QStringLiteral("No settings file")),
+             qPrintable(r.out + r.err));
+    QVERIFY(!root.contains(QStringLiteral("settings")));
+
+    const QString folder = driveC.path() + QStringLiteral("/Program Files/Common Files/Microsoft Shared/MSHelp16");
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/MSHelp16.cnf"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // "=" inside a value; a stored and an empty password.
+    file.write("[Common]\r\nHost=db01,1433\r\nPswd=Host\r\n[Till]\r\nUser=a=b\r\nPswd=\r\n");
+    file.close();
+    r = run(args);
+    QCOMPARE(r.code, 0);
+    root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(root.value(QStringLiteral("settingsFile")).toString(), folder + QStringLiteral("/MSHelp16.cnf"));
+    const QJsonObject settings = root.value(QStringLiteral("settings")).toObject();
+    const QJsonObject common = settings.value(QStringLiteral("Common")).toObject();
+    const QJsonObject till = settings.value(QStringLiteral("Till")).toObject();
+    QCOMPARE(common.value(QStringLiteral("Host")).toString(), QStringLiteral("db01,1433"));
+    QCOMPARE(common.value(QStringLiteral("Pswd")).toString(), QStringLiteral("****"));
+    QCOMPARE(till.value(QStringLiteral("User")).toString(), QStringLiteral("a=b"));
+    QCOMPARE(till.value(QStringLiteral("Pswd")).toString(), QString());
+    // Every key of the text form is there, in its section.
+    const Run text = run({QStringLiteral("--drive-c"), driveC.path(), QStringLiteral("--print-settings")});
+    const QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts);
+    int keys = 0;
+    for (const QJsonValue &section : settings)
+        keys += int(section.toObject().size());
+    QCOMPARE(keys, int(lines.size()));
+    QVERIFY(!settings.value(QStringLiteral("HelpDevice")).toObject().isEmpty());
     QVERIFY(!r.out.contains(QStringLiteral("secret")));
 }
 
