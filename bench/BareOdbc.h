@@ -1,0 +1,33 @@
+#pragma once
+// The baseline every database figure is held against: the plain ODBC calls a
+// C program makes for the same connects and statements, reading every field
+// as wide text into one stack buffer and keeping nothing.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+
+namespace qmr::bench {
+
+class BareOdbc {
+public:
+    BareOdbc();
+    ~BareOdbc();
+    BareOdbc(const BareOdbc &) = delete;
+    BareOdbc &operator=(const BareOdbc &) = delete;
+
+    // Connects with a complete connection string (UTF-16); false on failure.
+    bool connect(const std::u16string &connectionString);
+    void disconnect();
+    // Runs `sql` and reads every field of every row as wide text; returns the
+    // rows read, -1 on failure.
+    long fetchAll(const std::u16string &sql);
+
+private:
+    SQLHENV env_ = SQL_NULL_HENV;
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+    bool connected_ = false;
+};
+
+} // namespace qmr::bench
