@@ -368,7 +368,7 @@ void TfrmQMR000::ConnectCommon()
     try {
         context_.cData()->ConnectDB_Common();
     } catch (...) {
-        commonConnString_ = s.CommonConnString;
+        commonConnString_.set(s.CommonConnString, s.CommonPswd);
         showConnectionStrings();
         SetScreenCursor(QStringLiteral("RESET"));
         throw;
@@ -380,7 +380,7 @@ void TfrmQMR000::ConnectCommon()
     p.lblConnecting->setStyleSheet(QString());
     p.lblConnecting->show();
     letEventsRun();
-    commonConnString_ = s.CommonConnString;
+    commonConnString_.set(s.CommonConnString, s.CommonPswd);
     showConnectionStrings();
 
     try {
@@ -554,7 +554,7 @@ void TfrmQMR000::ConnectDBHost()
     try {
         context_.gData()->ConnectDB_QVX(sQVXConnector, p.edTillHost->text(), sTillDBName, p.edTillUser->text(),
                                         p.edTillPswd->text(), QStringLiteral("N"));
-        quorvexConnString_ = s.TillConnString;
+        quorvexConnString_.set(s.TillConnString, p.edTillPswd->text());
         showConnectionStrings();
         s.WorkCO = p.edCO->text();
         s.WorkBranch = p.edBranch->text();
@@ -563,7 +563,7 @@ void TfrmQMR000::ConnectDBHost()
         if (!blank(p.edTillLoginWH->text()))
             selectIn(*page0->warehouse, p.edTillLoginWH->text(), 1);
     } catch (...) {
-        quorvexConnString_ = s.TillConnString;
+        quorvexConnString_.set(s.TillConnString, p.edTillPswd->text());
         showConnectionStrings();
         SetScreenCursor(QStringLiteral("RESET"));
         throw;
@@ -592,12 +592,12 @@ void TfrmQMR000::ConnectLocal()
     try {
         context_.tData()->ConnectDB_TIL();
     } catch (...) {
-        tillConnString_ = s.LocalConnString;
+        tillConnString_.set(s.LocalConnString, s.LocalPswd);
         showConnectionStrings();
         SetScreenCursor(QStringLiteral("RESET"));
         throw;
     }
-    tillConnString_ = s.LocalConnString;
+    tillConnString_.set(s.LocalConnString, s.LocalPswd);
     showConnectionStrings();
     p.lblLocalStatus->show();
     SetScreenCursor(QStringLiteral("RESET"));
@@ -606,14 +606,11 @@ void TfrmQMR000::ConnectLocal()
 void TfrmQMR000::showConnectionStrings()
 {
     // The memos follow the password boxes: masked while they are masked.
-    ::Ui::ConnectionsPage &p = *page0->ui;
-    const bool reveal = !IsMasked(p.edCommonPswd);
-    const WorkstationSettings &s = context_.settings;
-    ui->memCommon->setPlainText(reveal ? commonConnString_ : MaskedConnectString(commonConnString_, s.CommonPswd));
-    // The log-in connection is made from the boxes, not the record.
-    ui->memQuorvex->setPlainText(reveal ? quorvexConnString_
-                                        : MaskedConnectString(quorvexConnString_, p.edTillPswd->text()));
-    ui->memTill->setPlainText(reveal ? tillConnString_ : MaskedConnectString(tillConnString_, s.LocalPswd));
+    const bool reveal = !IsMasked(page0->ui->edCommonPswd);
+    const auto shown = [reveal](const ShownConnString &c) { return reveal ? c.raw : c.masked; };
+    ui->memCommon->setPlainText(shown(commonConnString_));
+    ui->memQuorvex->setPlainText(shown(quorvexConnString_));
+    ui->memTill->setPlainText(shown(tillConnString_));
 }
 
 // ---------------------------------------------------------------- validation and save

@@ -22,6 +22,10 @@ class DevicesPage1;
 class DevicesPage2;
 class PickList;
 
+// A connection string as the "..." memos show it: the password's characters as
+// "#" each, the rest as built.
+QString MaskedConnectString(const QString &connString, const QString &password);
+
 class TfrmQMR000 : public QMainWindow {
     Q_OBJECT
 public:
@@ -103,15 +107,21 @@ private:
     bool opened_ = false;
     bool closing_ = false;
     QString unreadableSettingsFile_;
-    // The last connection strings as the sessions built them; the memos show
-    // them with the password masked unless the passwords are revealed.
-    QString commonConnString_;
-    QString quorvexConnString_;
-    QString tillConnString_;
+    // The last connection strings as the sessions built them, and masked with
+    // the password they were built with; the memos show the masked text unless
+    // the passwords are revealed.
+    struct ShownConnString {
+        QString raw;
+        QString masked;
+        void set(const QString &text, const QString &password)
+        {
+            raw = text;
+            masked = MaskedConnectString(text, password);
+        }
+    };
+    ShownConnString commonConnString_;
+    ShownConnString quorvexConnString_;
+    ShownConnString tillConnString_;
 };
-
-// A connection string as the "..." memos show it: the password's characters as
-// "#" each, the rest as built.
-QString MaskedConnectString(const QString &connString, const QString &password);
 
 } // namespace qmr

@@ -597,6 +597,71 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("CardDeviceID=00-1A-2B-3C-4D-5E")));
     }
 
+    // Every device group ticked and filled, saved, and the console reopened on
+    // the file: each group comes back as it was.
+    void devicesRoundTrip()
+    {
+        open();
+        fillValidPage();
+        pointAtSandbox();
+        window_->btnConnectCommonClick();
+        find<QGroupBox>("grpRevmax")->setChecked(true);
+        edit("edRevMaxURL")->setText(QStringLiteral("http://fiscal:8096/api/RevmaxAPI/"));
+        find<QGroupBox>("grpBiometrics")->setChecked(true);
+        combo("cmbBDDevice")->setCurrentIndex(1);
+        find<QRadioButton>("rbSerialNo")->click();
+        QTest::keyClicks(edit("edCardDeviceSerialID"), QStringLiteral("ser-42"));
+        find<QGroupBox>("grpSignaturePad")->setChecked(true);
+        combo("cmbSignPadType")->setCurrentIndex(1);
+        find<QGroupBox>("grpScaleAttached")->setChecked(true);
+        combo("cmbScalePort")->setEditText(QStringLiteral("COM12"));
+        combo("cmbScaleBaudRate")->setCurrentIndex(4);
+        combo("cmbScaleMachine")->setCurrentIndex(0);
+        find<QGroupBox>("grpPoleDisplay")->setChecked(true);
+        combo("cmbPolePort")->setCurrentIndex(2);
+        combo("cmbPoleStopBits")->setCurrentIndex(2);
+        find<QGroupBox>("grpCashGuard")->setChecked(true);
+        edit("edCGInitSettings")->setText(QStringLiteral("INIT;1"));
+        find<QRadioButton>("rbCGTcpIP")->click();
+        edit("edCGIPAddress")->setText(QStringLiteral("192.168.100.200"));
+        edit("edCGIPPort")->setText(QStringLiteral("3101"));
+        combo("cmbTillAltPrinter2")->setCurrentIndex(2);
+        QString shown;
+        queueSystemMessage(&shown);
+        window_->btnSaveClick();
+        QCOMPARE(test_->dialogs.errorBoxes.join(u'|'), QString());
+        QVERIFY(window_->closed());
+        const std::pair<const char *, const char *> expected[] = {
+            {"RevmaxActive", "Y"}, {"RevmaxURL", "http://fiscal:8096/api/RevmaxAPI/"}, {"BDActive", "Y"},
+            {"BDDeviceCode", "02"}, {"BDDeviceName", "ZKTeco 9500"}, {"CardDeviceType", "S"},
+            {"CardDeviceID", "SER-42"}, {"SignPad", "Y"}, {"SignPadType", "WACOM"}, {"ScaleAttached", "Y"},
+            {"ScalePort", "COM12"}, {"ScaleBaudRate", "19200"}, {"ScaleMachine", "Slitter"},
+            {"PoleAttached", "Y"}, {"PolePort", "COM3"}, {"PoleStopBits", "TWOSTOPBITS"}, {"DeviceActive", "Y"},
+            {"DeviceIni", "INIT;1"}, {"DeviceUseCP", "N"}, {"DeviceUseIP", "Y"},
+            {"DeviceIPAddr", "192.168.100.200"}, {"DeviceIPPort", "3101"}, {"AltPrinter2", "Front Desk"}};
+        for (const auto &[key, value] : expected)
+            QCOMPARE(fileValue(QString::fromLatin1(key)), QString::fromLatin1(value));
+
+        // Reopen on the saved file.
+        window_ = std::make_unique<TfrmQMR000>(test_->context());
+        open();
+        QCOMPARE(test_->dialogs.errorBoxes.join(u'|'), QString());
+        for (const char *group : {"grpRevmax", "grpBiometrics", "grpSignaturePad", "grpScaleAttached",
+                                  "grpPoleDisplay"})
+            QVERIFY2(find<QGroupBox>(group)->isChecked(), group);
+        QCOMPARE(combo("cmbBDDevice")->currentText(), QStringLiteral("02 - ZKTeco 9500"));
+        QCOMPARE(combo("cmbSignPadType")->currentText(), QStringLiteral("WACOM"));
+        QCOMPARE(combo("cmbScalePort")->currentText(), QStringLiteral("COM12"));
+        QCOMPARE(combo("cmbPolePort")->currentText(), QStringLiteral("COM3"));
+        QCOMPARE(combo("cmbPoleStopBits")->currentText(), QStringLiteral("TWOSTOPBITS"));
+        QCOMPARE(combo("cmbTillAltPrinter2")->currentText(), QStringLiteral("Front Desk"));
+        QCOMPARE(edit("edRevMaxURL")->text(), QStringLiteral("http://fiscal:8096/api/RevmaxAPI/"));
+        // The cash guard's flag is exact "Y", and the file holds "Y": ticked, TCP/IP chosen.
+        QVERIFY(find<QGroupBox>("grpCashGuard")->isChecked());
+        QVERIFY(find<QRadioButton>("rbCGTcpIP")->isChecked());
+        QCOMPARE(edit("edCGIPAddress")->text(), QStringLiteral("192.168.100.200"));
+    }
+
     void saveWithTheCommonDatabaseUnreachableWritesNothing()
     {
         open();
@@ -639,6 +704,72 @@ private slots:
         // The connect actions still work.
         window_->btnConnectCommonClick();
         QVERIFY(window_->sCommonConnected);
+    }
+
+    // Every box and editable list given a long hostile text: each action ends
+    // with a clear message, and Save either writes an intact file or nothing.
+    void hostileTypedInput_data()
+    {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<bool>("storable");
+        QTest::newRow("quotes and separators") << QStringLiteral("a'b\"c;d{e}f=g[h]i ") << true;
+        QTest::newRow("outside Windows-1252") << QStringLiteral("x\u4e2d\U0001F600y") << false;
+        QTest::newRow("pasted line breaks") << QStringLiteral("x\r\ny\n") << false;
+    }
+    void hostileTypedInput()
+    {
+        QFETCH(QString, piece);
+        QFETCH(bool, storable);
+        open();
+        pointAtSandbox();
+        window_->btnConnectCommonClick();
+        QVERIFY(window_->sCommonConnected);
+        QString text;
+        while (text.size() < 1000)
+            text += piece;
+        const QString host = server_.server();
+        for (QLineEdit *box : window_->findChildren<QLineEdit *>()) {
+            if (box->isReadOnly() || qobject_cast<QComboBox *>(box->parentWidget()))
+                continue;
+            box->setText(text);
+        }
+        for (QComboBox *list : window_->findChildren<QComboBox *>())
+            if (list->isEditable())
+                list->setEditText(text);
+        // The hosts stay reachable so that every action gets as far as the server.
+        edit("edCommonHost")->setText(host);
+        edit("edTillHost")->setText(host);
+        edit("edLocHost")->setText(host);
+        window_->btnConnectCommonClick();
+        window_->btnConnectLocalClick();
+        window_->btnConnectDBHostClick();
+        // Each refused connect says why in the error box, connect-DB-host on the
+        // status line (no log-in database chosen); nothing crashed or hung.
+        QCOMPARE(test_->dialogs.errorBoxes.size(), 2);
+        QVERIFY(!panel1().isEmpty());
+        // The failed reconnect left no common session: the lookup reports that.
+        queueSystemError();
+        chooseLogInDatabase(QStringLiteral("QVXCompany01"));
+        QCOMPARE(systemErrors_, QStringList{"900001|SQL Error Reading vcMachines|GetMachineInfo"});
+        test_->dialogs.errorBoxes.clear();
+        for (const char *name : {"edCO", "edBranch", "edTillPswd"})
+            edit(name)->setText(text);
+        edit("edTillHost")->setText(host);
+        QString shown;
+        if (storable)
+            queueSystemMessage(&shown);
+        window_->btnSaveClick();
+        QVERIFY(!QApplication::overrideCursor());
+        if (storable) {
+            QCOMPARE(shown, RegisteredText);
+            QCOMPARE(fileLines().size(), 65);
+            QCOMPARE(fileValue(QStringLiteral("Company")), edit("edCO")->text().trimmed());
+            QCOMPARE(fileValue(QStringLiteral("Kestrix")), edit("edKestrix")->text().trimmed());
+        } else {
+            QVERIFY(!window_->closed());
+            QVERIFY(!QFileInfo::exists(settingsFile()));
+            QCOMPARE(test_->dialogs.errorBoxes.size(), 1);
+        }
     }
 
     // ---------------------------------------------------------------- passwords and shortcuts
@@ -685,6 +816,25 @@ private slots:
                 + state("edCommonPswd", "edTillPswd", "edLocPswd");
             QCOMPARE(got, states.at(i));
         }
+    }
+
+    void memosFollowThePasswordMask()
+    {
+        open();
+        pointAtSandbox();
+        window_->btnConnectCommonClick();
+        const QString password = SandboxServer::demoPassword();
+        auto *memo = find<QPlainTextEdit>("memCommon");
+        QAction *showPasswords = window_->findChild<QAction *>(QStringLiteral("acShowPswd"));
+        showPasswords->trigger();
+        QVERIFY(memo->toPlainText().contains(QStringLiteral("Password=") + password + u';'));
+        showPasswords->trigger();
+        QVERIFY(!memo->toPlainText().contains(password));
+        // Changing the box afterwards does not unmask what the memo shows.
+        edit("edCommonPswd")->setText(QStringLiteral("other"));
+        showPasswords->trigger();
+        showPasswords->trigger();
+        QVERIFY(!memo->toPlainText().contains(password));
     }
 
     void shortcuts()
