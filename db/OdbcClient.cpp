@@ -249,17 +249,17 @@ QString BuildOdbcConnectionString(const QString &driverName, const SqlConnectPar
     return text;
 }
 
-BufferedRows::BufferedRows(QStringList columns, std::vector<std::vector<QVariant>> rows,
-                           std::optional<SqlError> failure)
-    : columns_(std::move(columns)), rows_(std::move(rows)), failure_(std::move(failure))
+BufferedRows::BufferedRows(QStringList columns, std::vector<QVariant> fields, std::optional<SqlError> failure)
+    : columns_(std::move(columns)), fields_(std::move(fields)), failure_(std::move(failure))
 {
+    rowCount_ = columns_.isEmpty() ? 0 : int(fields_.size() / size_t(columns_.size()));
 }
 
 bool BufferedRows::next()
 {
-    if (current_ < int(rows_.size()))
+    if (current_ < rowCount_)
         ++current_;
-    if (current_ < int(rows_.size()))
+    if (current_ < rowCount_)
         return true;
     if (failure_)
         throw *failure_;
@@ -271,22 +271,32 @@ QString BufferedRows::columnName(int column) const
     return columns_.value(column);
 }
 
-QVariant BufferedRows::value(int column) const
+const QVariant &BufferedRows::field(int column) const
 {
-    if (current_ < 0 || current_ >= int(rows_.size()))
+    if (current_ < 0 || current_ >= rowCount_)
         throw SqlError(QStringLiteral("No current record."));
     if (column < 0 || column >= int(columns_.size()))
         throw SqlError(QStringLiteral("Field index out of range: %1.").arg(column));
-    return rows_[size_t(current_)][size_t(column)];
+    return fields_[size_t(current_) * size_t(columns_.size()) + size_t(column)];
+}
+
+QVariant BufferedRows::value(int column) const
+{
+    return field(column);
 }
 
 QVariant BufferedRows::value(const QString &column) const
 {
     for (int i = 0; i < int(columns_.size()); ++i) {
         if (columns_.at(i).compare(column, Qt::CaseInsensitive) == 0)
-            return value(i);
+            return field(i);
     }
     throw SqlError(QStringLiteral("Field '%1' not found").arg(column));
+}
+
+bool BufferedRows::isNull(int column) const
+{
+    return field(column).isNull();
 }
 
 OdbcConnection::OdbcConnection(QString driverName) : driverName_(std::move(driverName)) {}
@@ -418,11 +428,15 @@ SQLRETURN executeDirect(SQLHSTMT statement, const QString &sql)
 }
 
 // One column of the current row as text; a null value gives a null QVariant.
-QVariant readText(SQLHSTMT statement, SQLUSMALLINT column)
+// `buffer` is the statement's one read buffer, reused for every field: a
+// result of thousands of rows must not cost an allocation (and a zero fill)
+// per field. A value that fits is turned into its string once; only a longer
+// one is gathered piece by piece.
+QVariant readText(SQLHSTMT statement, SQLUSMALLINT column, std::vector<SQLWCHAR> &buffer)
 {
-    QString text(QLatin1String(""));
-    std::vector<SQLWCHAR> buffer(1024);
     const SQLLEN capacity = SQLLEN((buffer.size() - 1) * sizeof(SQLWCHAR));
+    QString text;
+    bool partial = false;
     for (;;) {
         SQLLEN indicator = 0;
         const SQLRETURN rc = SQLGetData(statement, column, SQL_C_WCHAR, buffer.data(),
@@ -434,12 +448,16 @@ QVariant readText(SQLHSTMT statement, SQLUSMALLINT column)
         if (indicator == SQL_NULL_DATA)
             return QVariant();
         const bool complete = indicator != SQL_NO_TOTAL && indicator <= capacity;
-        const SQLLEN bytes = complete ? indicator : capacity;
-        text.append(fromWide(buffer.data(), qsizetype(bytes / SQLLEN(sizeof(SQLWCHAR)))));
+        const qsizetype units = qsizetype((complete ? indicator : capacity) / SQLLEN(sizeof(SQLWCHAR)));
+        if (complete && !partial)
+            return units > 0 ? QVariant(fromWide(buffer.data(), units)) : QVariant(QString(QLatin1String("")));
+        text.append(reinterpret_cast<const QChar *>(buffer.data()), units);
+        partial = true;
         if (complete)
             break;
     }
-    return text;
+    // An empty value is an empty string, never a NULL.
+    return text.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(text);
 }
 
 // Reads the remaining results of a batch so that an error raised by a later
@@ -524,7 +542,7 @@ long long OdbcConnection::executeUnchecked(const QString &sql)
 std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
 {
     if (sql.isEmpty())
-        return std::make_unique<BufferedRows>(QStringList(), std::vector<std::vector<QVariant>>());
+        return std::make_unique<BufferedRows>(QStringList(), std::vector<QVariant>());
     Handle statement(SQL_HANDLE_STMT, dbc_->get(), SQL_HANDLE_DBC);
     const SQLHSTMT stmt = statement.get();
     SQLRETURN rc = executeDirect(stmt, sql);
@@ -532,7 +550,9 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
         statement.fail(QStringLiteral("The statement failed."));
 
     QStringList columns;
-    std::vector<std::vector<QVariant>> rows;
+    // Every field of every row in one array, row after row: no allocation per row.
+    std::vector<QVariant> fields;
+    std::vector<SQLWCHAR> buffer(1024);
     // The first result that has columns is the result set; counts before it
     // (e.g. of a SET) are passed over.
     while (rc != SQL_NO_DATA) {
@@ -556,20 +576,19 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
                         break;
                     if (!SQL_SUCCEEDED(fetched))
                         statement.fail(QStringLiteral("The rows could not be read."));
-                    std::vector<QVariant> row;
-                    row.reserve(size_t(count));
                     for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(count); ++column)
-                        row.push_back(readText(stmt, column));
-                    rows.push_back(std::move(row));
+                        fields.push_back(readText(stmt, column, buffer));
                 }
                 drainResults(stmt, nullptr);
             } catch (const SqlError &error) {
                 // Nothing read yet: the open itself failed, and the session
                 // may still reopen it. Rows already read go to the caller,
                 // followed by the failure; reopening then would repeat them.
-                if (rows.empty())
+                // A row that failed half-way is not one of them.
+                fields.resize(fields.size() - fields.size() % size_t(count));
+                if (fields.empty())
                     throw;
-                return std::make_unique<BufferedRows>(std::move(columns), std::move(rows), classified(error));
+                return std::make_unique<BufferedRows>(std::move(columns), std::move(fields), classified(error));
             }
             break;
         }
@@ -577,7 +596,7 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
         if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc))
             statement.fail(QStringLiteral("The statement failed."));
     }
-    return std::make_unique<BufferedRows>(std::move(columns), std::move(rows));
+    return std::make_unique<BufferedRows>(std::move(columns), std::move(fields));
 }
 
 } // namespace qmr

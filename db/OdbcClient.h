@@ -49,7 +49,8 @@ QString StripDriverPrefixes(const QString &text);
 // that a list shows what arrived and reports the rest.
 class BufferedRows : public SqlRows {
 public:
-    BufferedRows(QStringList columns, std::vector<std::vector<QVariant>> rows,
+    // `fields` holds every field of every row, row after row (columns.size() per row).
+    BufferedRows(QStringList columns, std::vector<QVariant> fields,
                  std::optional<SqlError> failure = std::nullopt);
     // True while rows remain; after the last one false, or throws the failure
     // that ended the result (on every later call too).
@@ -58,12 +59,17 @@ public:
     QString columnName(int column) const override;
     QVariant value(int column) const override;
     QVariant value(const QString &column) const override;
-    int rowCount() const { return int(rows_.size()); }
+    // Looks at the field where it lies: the loaders ask before every read.
+    bool isNull(int column) const override;
+    // The current row's field without a copy; throws as value() does.
+    const QVariant &field(int column) const;
+    int rowCount() const { return rowCount_; }
 
 private:
     QStringList columns_;
-    std::vector<std::vector<QVariant>> rows_;
+    std::vector<QVariant> fields_;
     std::optional<SqlError> failure_;
+    int rowCount_ = 0;
     int current_ = -1;
 };
 
