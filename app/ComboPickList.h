@@ -10,10 +10,11 @@
 #include <QPointer>
 
 class QComboBox;
-class QStandardItemModel;
 class QTableView;
 
 namespace qmr {
+
+class PickListModel;
 
 class ComboPickList : public PickList {
 public:
@@ -37,7 +38,7 @@ public:
 
 private:
     QPointer<QComboBox> combo_;
-    QStandardItemModel *columnModel_ = nullptr; // set for a column pick list
+    PickListModel *columnModel_ = nullptr; // set for a column pick list
 };
 
 } // namespace qmr
