@@ -1,0 +1,89 @@
+# Installation and the Debian package: the program, its Linux defaults file
+# under /etc (a conffile, so an upgrade keeps the administrator's changes), the
+# desktop entry, icons, AppStream metainfo and the manual page. Nothing else of
+# the build (sandbox, demo helper, tests) is installed.
+#
+# Packagers configure with -DCMAKE_INSTALL_PREFIX=/usr (scripts/package does):
+# GNUInstallDirs then puts the system configuration directory at /etc, where
+# the program looks for registration.conf.
+
+include(GNUInstallDirs)
+
+# Installing (and so cpack) takes the program as built instead of building every
+# target first: the tests and the sandbox are not part of the package, and
+# scripts/package builds exactly what is installed.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
+set(QMR_APP_ID "com.quorvex.registration")
+# The version as the program prints it (7.04.12): the package, the metainfo and
+# the manual page all show the same text.
+math(EXPR _qmr_minor2 "${PROJECT_VERSION_MINOR}")
+if(_qmr_minor2 LESS 10)
+  set(_qmr_minor2 "0${_qmr_minor2}")
+endif()
+set(QMR_DISPLAY_VERSION "${PROJECT_VERSION_MAJOR}.${_qmr_minor2}.${PROJECT_VERSION_PATCH}")
+# Honours SOURCE_DATE_EPOCH, so a packager's rebuild gives the same files.
+string(TIMESTAMP QMR_RELEASE_DATE "%Y-%m-%d" UTC)
+
+set(_qmr_pkg_dir ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+configure_file(packaging/${QMR_APP_ID}.metainfo.xml.in ${_qmr_pkg_dir}/${QMR_APP_ID}.metainfo.xml @ONLY)
+configure_file(packaging/quorvex-registration.8.in ${_qmr_pkg_dir}/quorvex-registration.8 @ONLY)
+# Debian installs manual pages compressed, without a time stamp in the gzip header.
+add_custom_command(OUTPUT ${_qmr_pkg_dir}/quorvex-registration.8.gz
+  COMMAND gzip -9nc ${_qmr_pkg_dir}/quorvex-registration.8 > ${_qmr_pkg_dir}/quorvex-registration.8.gz
+  DEPENDS ${_qmr_pkg_dir}/quorvex-registration.8 VERBATIM)
+add_custom_target(qmr_manpage ALL DEPENDS ${_qmr_pkg_dir}/quorvex-registration.8.gz)
+
+install(TARGETS quorvex-registration RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES app/registration.conf DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/quorvex)
+install(FILES packaging/${QMR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_qmr_pkg_dir}/${QMR_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES packaging/icons/quorvex-registration.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 48 64 128 256)
+  install(FILES packaging/icons/quorvex-registration-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME quorvex-registration.png)
+endforeach()
+install(FILES ${_qmr_pkg_dir}/quorvex-registration.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+
+if(NOT CMAKE_INSTALL_FULL_SYSCONFDIR STREQUAL "/etc")
+  message(STATUS "registration.conf installs to ${CMAKE_INSTALL_FULL_SYSCONFDIR}/quorvex; "
+                 "the program reads /etc/quorvex/registration.conf (configure with -DCMAKE_INSTALL_PREFIX=/usr)")
+endif()
+
+# ---- Debian package (cpack -G DEB) ----
+configure_file(packaging/debian/postinst ${_qmr_pkg_dir}/debian/postinst COPYONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(WRITE ${_qmr_pkg_dir}/debian/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/quorvex/registration.conf\n")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorvex-registration)
+set(CPACK_PACKAGE_VERSION ${QMR_DISPLAY_VERSION})
+set(CPACK_PACKAGE_VENDOR QUORVEX)
+set(CPACK_PACKAGE_CONTACT "QUORVEX support <support@quorvex.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "QUORVEX workstation registration console")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Records how a till or back-office PC reaches the QUORVEX SQL Server databases and which
+peripherals are attached, in the settings file the suite's other programs read.
+quorvex-registration --check tries the stored connections without a window.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION admin)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Not linked, but needed at run time: the driver manager's tools and the
+# FreeTDS ODBC driver the defaults file names.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tdsodbc, unixodbc")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_qmr_pkg_dir}/debian/postinst ${_qmr_pkg_dir}/debian/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
+
+# The package test builds the .deb, installs it into a scratch root and
+# validates the desktop entry and metainfo: about 10 s of cpack and dpkg on a
+# built tree, kept out of the everyday suite and registered only on request.
+option(QMR_PACKAGE_TEST "Register the Debian package test (label: package)" OFF)
+if(QMR_PACKAGE_TEST AND BUILD_TESTING)
+  add_test(NAME package_deb
+    COMMAND ${PROJECT_SOURCE_DIR}/packaging/test-package ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(package_deb PROPERTIES LABELS package TIMEOUT 600)
+endif()
