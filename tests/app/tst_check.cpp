@@ -29,6 +29,7 @@ private slots:
     void cleanup();
     void connections_data();
     void connections();
+    void loginTimeout();
     void program();
     void json();
     void unreadableFile_data();
@@ -184,6 +185,21 @@ void TestCheck::connections()
     verifyNoPassword(QString::fromUtf8(qmr::CheckReportJson(report)));
     if (QTest::currentDataTag() == QByteArray("refusal quoting the password"))
         QVERIFY2(text.contains(QStringLiteral("****-x")), qPrintable(text));
+}
+
+// A server that accepts the link but never finishes the log-in costs the
+// time-out, not the monitoring job.
+void TestCheck::loginTimeout()
+{
+    QVERIFY(writeSettings(driveC_.path(), allWorking(sandbox_.server())));
+    QVERIFY(sandbox_.addFault(QStringLiteral("delay=4000|@login QVXTill")));
+    const qmr::CheckReport report =
+        qmr::CheckConnections(driveC_.path(), qmr::LocalConfig::defaultOdbcDriver(), /*loginTimeoutSeconds=*/1);
+    QVERIFY(sandbox_.clearFaults());
+    QCOMPARE(int(report.connections.size()), 4);
+    QCOMPARE(status(report.connections[2]), QStringLiteral("failed"));
+    QCOMPARE(status(report.connections[0]), QStringLiteral("ok"));
+    QCOMPARE(report.exitCode(), 1);
 }
 
 // The executable end to end: one line per connection, exit code, nothing secret.
