@@ -436,11 +436,19 @@ bool TfrmQMR000::LoadSQLDrivers()
         list->clear();
         list->addItem(QStringLiteral("*NONE* - No Provider"));
     }
-    while (rows->next()) {
-        const QString entry = rows->value(QStringLiteral("SQLDriver")).toString() + QStringLiteral(" - ")
-            + rows->value(QStringLiteral("Description")).toString();
-        for (PickList *list : lists)
-            list->addItem(entry);
+    try {
+        while (rows->next()) {
+            const QString entry = rows->value(QStringLiteral("SQLDriver")).toString() + QStringLiteral(" - ")
+                + rows->value(QStringLiteral("Description")).toString();
+            for (PickList *list : lists)
+                list->addItem(entry);
+        }
+    } catch (const SqlError &) {
+        // A read that fails part-way is reported as a failed read; the lists
+        // keep the entries read before it.
+        ShowSystemError(QStringLiteral("900001"), QStringLiteral("SQL Error Reading vcSysSQLDrivers"),
+                        QString::fromLatin1(QueryModuleName), QStringLiteral("LoadSQLDrivers"));
+        return false;
     }
     return true;
 }
@@ -463,18 +471,26 @@ bool TfrmQMR000::LoadDatabases()
     QString rememberedHost;
     QString rememberedDatabase;
     const QString tillHost = p.edTillHost->text();
-    while (rows->next()) {
-        const QString host = rows->value(QStringLiteral("DBHost")).toString();
-        const QString database = rows->value(QStringLiteral("DBDbase")).toString();
-        const QString display = rows->value(QStringLiteral("DisplayName")).toString() + QStringLiteral(" [")
-            + rows->value(QStringLiteral("DefCO")).toString() + QLatin1Char('-')
-            + rows->value(QStringLiteral("DefBranch")).toString() + QLatin1Char(']');
-        list.addItem(display, {display, database, host});
-        if (host == tillHost && database == sTillDBName) {
-            rememberedHost = host;
-            rememberedDatabase = database;
+    try {
+        while (rows->next()) {
+            const QString host = rows->value(QStringLiteral("DBHost")).toString();
+            const QString database = rows->value(QStringLiteral("DBDbase")).toString();
+            const QString display = rows->value(QStringLiteral("DisplayName")).toString() + QStringLiteral(" [")
+                + rows->value(QStringLiteral("DefCO")).toString() + QLatin1Char('-')
+                + rows->value(QStringLiteral("DefBranch")).toString() + QLatin1Char(']');
+            list.addItem(display, {display, database, host});
+            if (host == tillHost && database == sTillDBName) {
+                rememberedHost = host;
+                rememberedDatabase = database;
+            }
         }
+    } catch (const SqlError &) {
+        list.setCurrentIndex(-1);
+        ShowSystemError(QStringLiteral("900001"), QStringLiteral("SQL Error Reading vcMachines"),
+                        QString::fromLatin1(QueryModuleName), QStringLiteral("LoadDatabases"));
+        return false;
     }
+    // Only a stored host and name pick an entry; the list itself picks none.
     list.setCurrentIndex(-1);
     if (!blank(rememberedDatabase)) {
         for (int i = 0; i < list.count(); ++i) {

@@ -354,6 +354,33 @@ private slots:
         QVERIFY(combo("cmbServerCategory")->count() > 1);
     }
 
+    void loaderFailuresAreReportedAndTheActionGoesOn_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("drivers refused") << "error=208|FROM vcSysSQLDrivers"
+                                         << "900001|SQL Error Reading vcSysSQLDrivers|LoadSQLDrivers";
+        QTest::newRow("drivers cut after 2 rows") << "rows=2|FROM vcSysSQLDrivers"
+                                                  << "900001|SQL Error Reading vcSysSQLDrivers|LoadSQLDrivers";
+        QTest::newRow("log-in databases cut after 1 row") << "rows=1|FROM vcSettings"
+                                                          << "900001|SQL Error Reading vcMachines|LoadDatabases";
+    }
+    void loaderFailuresAreReportedAndTheActionGoesOn()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, shown);
+        open();
+        pointAtSandbox();
+        QVERIFY(server_.addFault(fault));
+        queueSystemError();
+        window_->btnConnectCommonClick();
+        QCOMPARE(systemErrors_, QStringList{shown});
+        QCOMPARE(test_->dialogs.errorBoxes, QStringList());
+        QVERIFY(window_->sCommonConnected);
+        QVERIFY(combo("cmbServerCategory")->count() > 1);
+        QCOMPARE(combo("cmbTillDBName")->currentIndex(), -1);
+    }
+
     void connectFailures_data()
     {
         QTest::addColumn<QString>("action");
