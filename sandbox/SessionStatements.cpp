@@ -419,6 +419,14 @@ Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int la
         int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &st, &next);
         if (rc != SQLITE_OK)
             return fail(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
+        if (!st && next == tail) {
+            // SQLite stops at a NUL character without moving on; SQL Server
+            // rejects such text as a syntax error, and so does the sandbox
+            // (looping here would hang the session).
+            error(out, 102, 15, QStringLiteral("Incorrect syntax near ''."), 1);
+            done(out, done::Error, cmd, 0);
+            return Outcome::Abort;
+        }
         tail = next;
         if (!st)
             continue;

@@ -526,7 +526,14 @@ private slots:
             ::close(fd);
         qInfo("resident: %lld KiB at start, %lld KiB peak and %lld KiB with 200 idle + 8 flooding connections "
               "(%d floods cut off)", atStart, peak, underAbuse, cutOff);
-        QVERIFY2(peak < 64 * 1024, "the server stays under 64 MB resident");
+        // AddressSanitizer's shadow memory and quarantine roughly double what a
+        // server holds; the bound is for the real build.
+#if defined(__SANITIZE_ADDRESS__)
+        const qint64 boundKiB = 160 * 1024;
+#else
+        const qint64 boundKiB = 64 * 1024;
+#endif
+        QVERIFY2(peak < boundKiB, "the server stays under 64 MB resident (160 MB under AddressSanitizer)");
         QVERIFY2(cutOff >= 8, "flooding connections are cut off at the pre-log-in cap");
 
         // A logged-in client's 6 MB batch: the memory it took is returned once it disconnects.
@@ -534,7 +541,12 @@ private slots:
                              QStringLiteral("SELECT LEN('%1') AS Sent").arg(QString(3 * 1024 * 1024, QLatin1Char('m'))));
         QVERIFY2(big.out.contains(QLatin1String("Sent\n3145728")), qPrintable(big.err.left(300)));
         qint64 after = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((after = residentKiB(pid)) < atStart + 16 * 1024, 5000);
+#if defined(__SANITIZE_ADDRESS__)
+        const qint64 slackKiB = 64 * 1024;
+#else
+        const qint64 slackKiB = 16 * 1024;
+#endif
+        QTRY_VERIFY_WITH_TIMEOUT((after = residentKiB(pid)) < atStart + slackKiB, 5000);
         qInfo("resident: %lld KiB after all connections ended", after);
     }
 
