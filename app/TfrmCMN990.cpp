@@ -33,6 +33,9 @@ TfrmCMN990::TfrmCMN990(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     SetUpperCase(edUserCode);
     SetUpperCase(edUserPswd);
     SetHashMask(edUserPswd, true);
+    // Screen readers announce the boxes by their captions.
+    edUserCode->setAccessibleName(QStringLiteral("User Code"));
+    edUserPswd->setAccessibleName(QStringLiteral("Password"));
 
     StatusBar1->addPanel(QStringLiteral("CMN990"), 70);
     StatusBar1->addPanel(QStringLiteral("Q U O R V E X   : Utilities Log-In"), 240);

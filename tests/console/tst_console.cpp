@@ -883,6 +883,16 @@ private slots:
         QCOMPARE(edit("edCommonHost")->accessibleName(), QStringLiteral("Host Name"));
         QCOMPARE(combo("cmbTillDBName")->accessibleName(), QStringLiteral("Log-in Database"));
         QCOMPARE(find<QPlainTextEdit>("memCommon")->accessibleName(), QStringLiteral("Common Connection String"));
+        for (QWidget *control : window_->findChildren<QWidget *>()) {
+            const bool input = qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control)
+                || qobject_cast<QPlainTextEdit *>(control);
+            if (input && !qobject_cast<QComboBox *>(control->parentWidget()) && !control->objectName().isEmpty()
+                && !control->objectName().startsWith(QLatin1String("qt_")))
+                QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+        }
+        TfrmCMN990 logIn;
+        QCOMPARE(logIn.edUserCode->accessibleName(), QStringLiteral("User Code"));
+        QCOMPARE(logIn.edUserPswd->accessibleName(), QStringLiteral("Password"));
         window_->btnConnectCommonClick(); // no host: the message goes to panel 1
         QVERIFY2(window_->statusBar1()->accessibleDescription().contains(QStringLiteral("Common Database Details Missing")),
                  qPrintable(window_->statusBar1()->accessibleDescription()));
