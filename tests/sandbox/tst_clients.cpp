@@ -542,11 +542,12 @@ private slots:
         QVERIFY2(big.out.contains(QLatin1String("Sent\n3145728")), qPrintable(big.err.left(300)));
         qint64 after = 0;
 #if defined(__SANITIZE_ADDRESS__)
-        const qint64 slackKiB = 64 * 1024;
+        // AddressSanitizer keeps freed memory in quarantine on purpose: nothing
+        // is handed back, so only the real build can show it.
+        after = residentKiB(pid);
 #else
-        const qint64 slackKiB = 16 * 1024;
+        QTRY_VERIFY_WITH_TIMEOUT((after = residentKiB(pid)) < atStart + 16 * 1024, 5000);
 #endif
-        QTRY_VERIFY_WITH_TIMEOUT((after = residentKiB(pid)) < atStart + slackKiB, 5000);
         qInfo("resident: %lld KiB after all connections ended", after);
     }
 
