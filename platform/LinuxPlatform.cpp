@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include <ifaddrs.h>
@@ -184,11 +185,33 @@ bool LinuxPlatform::readVersionRecord(const QString &executable, std::uint32_t &
     QFile file(executable);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
+    // The record sits in the data section, near the start of a file that can
+    // be tens of megabytes with its debug information: map the file and stop
+    // at the first good record instead of reading all of it at every start.
+    QByteArray copy;
+    const char *bytes = nullptr;
+    std::size_t size = 0;
+    if (uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+        bytes = reinterpret_cast<const char *>(mapped);
+        size = std::size_t(file.size());
+    } else {
+        copy = file.readAll(); // e.g. a pipe or a file system without mapping
+        bytes = copy.constData();
+        size = std::size_t(copy.size());
+    }
     static const QRegularExpression record(QStringLiteral("^(\\d{1,5})\\.(\\d{1,5})\\.(\\d{1,5})\\.(\\d{1,5});"));
-    const QByteArray marker("QMR_FILE_VERSION:");
-    for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + 1)) {
-        const QString tail = QString::fromLatin1(bytes.mid(at + marker.size(), 32));
+    static constexpr char marker[] = "QMR_FILE_VERSION:";
+    constexpr std::size_t markerSize = sizeof marker - 1;
+    std::size_t from = 0;
+    while (from < size) {
+        const void *hit = ::memmem(bytes + from, size - from, marker, markerSize);
+        if (!hit)
+            break;
+        const std::size_t at = std::size_t(static_cast<const char *>(hit) - bytes);
+        from = at + 1;
+        const std::size_t tailStart = at + markerSize;
+        const std::size_t tailSize = std::min<std::size_t>(32, size - tailStart);
+        const QString tail = QString::fromLatin1(bytes + tailStart, qsizetype(tailSize));
         const QRegularExpressionMatch m = record.match(tail);
         if (!m.hasMatch())
             continue;
