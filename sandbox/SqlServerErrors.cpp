@@ -125,22 +125,22 @@ QString formatRaiseError(const QString &format, const QVector<QVariant> &args)
             ++i;
             continue;
         }
-        QByteArray spec("%");
+        QByteArray directive("%");
         qsizetype k = i + 1;
         while (k < format.size() && QStringLiteral("-+0# ").contains(format[k]))
-            spec += char(format[k++].unicode());
+            directive += char(format[k++].unicode());
         auto number = [&]() {
             if (k < format.size() && format[k] == QLatin1Char('*')) {
                 ++k;
-                spec += QByteArray::number(take().toInt());
+                directive += QByteArray::number(take().toInt());
                 return;
             }
             while (k < format.size() && format[k].isDigit())
-                spec += char(format[k++].unicode());
+                directive += char(format[k++].unicode());
         };
         number();
         if (k < format.size() && format[k] == QLatin1Char('.')) {
-            spec += '.';
+            directive += '.';
             ++k;
             number();
         }
@@ -154,13 +154,13 @@ QString formatRaiseError(const QString &format, const QVector<QVariant> &args)
         const QVariant v = take();
         char buf[512];
         if (QByteArray("diouxX").contains(conv)) {
-            spec += QByteArray("ll") + conv;
-            std::snprintf(buf, sizeof(buf), spec.constData(), v.isNull() ? 0LL : v.toLongLong());
+            directive += QByteArray("ll") + conv;
+            std::snprintf(buf, sizeof(buf), directive.constData(), v.isNull() ? 0LL : v.toLongLong());
             out += v.isNull() ? QStringLiteral("(null)") : QString::fromUtf8(buf);
         } else if (conv == 's') {
-            spec += 's';
+            directive += 's';
             const QByteArray text = v.isNull() ? QByteArray("(null)") : v.toString().toUtf8();
-            std::snprintf(buf, sizeof(buf), spec.constData(), text.constData());
+            std::snprintf(buf, sizeof(buf), directive.constData(), text.constData());
             out += QString::fromUtf8(buf);
         } else {
             out += format.mid(i, k - i + 1); // not a conversion SQL Server knows: kept as written

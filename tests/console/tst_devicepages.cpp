@@ -71,10 +71,10 @@ Field fieldNamed(const QString &name)
 }
 
 // "Field=value|Field=value" pairs of record fields (values may hold blanks).
-QList<QPair<Field, QString>> parseFields(const QString &spec)
+QList<QPair<Field, QString>> parseFields(const QString &fieldList)
 {
     QList<QPair<Field, QString>> pairs;
-    for (const QString &part : spec.split(u'|', Qt::SkipEmptyParts)) {
+    for (const QString &part : fieldList.split(u'|', Qt::SkipEmptyParts)) {
         const qsizetype eq = part.indexOf(u'=');
         const Field field = fieldNamed(part.left(eq));
         if (!field)
@@ -84,9 +84,9 @@ QList<QPair<Field, QString>> parseFields(const QString &spec)
     return pairs;
 }
 
-void assign(WorkstationSettings &s, const QString &spec)
+void assign(WorkstationSettings &s, const QString &fieldList)
 {
-    for (const auto &[field, value] : parseFields(spec))
+    for (const auto &[field, value] : parseFields(fieldList))
         s.*field = value;
 }
 
