@@ -1,7 +1,7 @@
 // qmr-demo-passwords: prints today's two operator passwords as the console
 // computes them on this machine (system locale). Used by scripts/demo only;
 // not installed.
-#include "app/DesktopPlatform.h"
+#include "platform/LinuxPlatform.h"
 #include "app/TfrmCMN990.h"
 
 #include <QCoreApplication>

@@ -39,7 +39,7 @@ bool isYesAnyCase(const QString &flag)
 void selectIn(QComboBox *combo, const QString &value, int mode)
 {
     ComboPickList list(combo);
-    list.setCurrentIndex(FindComboItem(value, list, mode));
+    SelectComboItem(value, list, mode);
 }
 
 // Selects by text only when the stored value holds something, as the opening

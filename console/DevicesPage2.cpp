@@ -27,7 +27,7 @@ void selectTextIfSet(QComboBox *combo, const QString &value)
     if (TrimBlanks(value).isEmpty())
         return;
     ComboPickList list(combo);
-    list.setCurrentIndex(FindComboItem(value, list, 0));
+    SelectComboItem(value, list, 0);
 }
 
 } // namespace

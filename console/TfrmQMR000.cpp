@@ -49,12 +49,6 @@ void letEventsRun()
     QCoreApplication::processEvents();
 }
 
-// Selects by code (mode 1) or by whole text (mode 0); no match leaves no selection.
-void selectIn(PickList &list, const QString &value, int mode)
-{
-    list.setCurrentIndex(FindComboItem(value, list, mode));
-}
-
 QString joinLines(std::initializer_list<const char *> lines)
 {
     QStringList text;
@@ -392,7 +386,7 @@ void TfrmQMR000::ConnectCommon()
             if (blank(code))
                 list->setCurrentIndex(0);
             else
-                selectIn(*list, code, 1);
+                SelectComboItem(code, *list, 1);
         }
         LoadDatabases();
 
@@ -407,7 +401,7 @@ void TfrmQMR000::ConnectCommon()
         slc_LoadCombo(QStringLiteral("vcSvrCategory"), *page0->serverCategory, QStringLiteral("N"), QString(),
                       QString());
         if (!blank(s.CommonSvrCat))
-            selectIn(*page0->serverCategory, s.CommonSvrCat, 1);
+            SelectComboItem(s.CommonSvrCat, *page0->serverCategory, 1);
 
         p.lblConnecting->setText(QStringLiteral("Log-in List Loaded. Ready to Connect..."));
         p.lblConnecting->setStyleSheet(QStringLiteral("color: green;"));
@@ -549,7 +543,7 @@ bool TfrmQMR000::GetMachineInfo()
     }
     common.Close_Query_Common();
     if (!blank(driverCode))
-        selectIn(*page0->qvxConnector, driverCode, 1);
+        SelectComboItem(driverCode, *page0->qvxConnector, 1);
     return true;
 }
 
@@ -577,7 +571,7 @@ void TfrmQMR000::ConnectDBHost()
         sld_LoadCombo(QStringLiteral("SysWH"), *page0->warehouse, QStringLiteral("*BLANK*"), QString(), QString(),
                       QString());
         if (!blank(p.edTillLoginWH->text()))
-            selectIn(*page0->warehouse, p.edTillLoginWH->text(), 1);
+            SelectComboItem(p.edTillLoginWH->text(), *page0->warehouse, 1);
     } catch (...) {
         quorvexConnString_.set(s.TillConnString, p.edTillPswd->text());
         showConnectionStrings();

@@ -54,6 +54,11 @@ int FindComboItem(const QString &value, const PickList &list, int mode)
     return -1;
 }
 
+void SelectComboItem(const QString &value, PickList &list, int mode)
+{
+    list.setCurrentIndex(FindComboItem(value, list, mode));
+}
+
 QString ComboColumnText(const PickList &list, int column)
 {
     const int selected = list.currentIndex();

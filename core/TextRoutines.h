@@ -20,6 +20,10 @@ QString TextAfter(const QString &text, QChar separator, const QString &flag);
 // (case matters): in mode 1 the entry's code part, otherwise the whole entry; -1 if none.
 int FindComboItem(const QString &value, const PickList &list, int mode);
 
+// Selects the entry FindComboItem finds for `value`; no match leaves the list
+// without a selection (the console's "select by text" and "select by code").
+void SelectComboItem(const QString &value, PickList &list, int mode);
+
 // Text of one column of the list's selected entry, trimmed; empty when nothing is selected.
 QString ComboColumnText(const PickList &list, int column);
 

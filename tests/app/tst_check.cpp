@@ -14,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,19 +45,11 @@ namespace {
 const QString QuotedPassword = QStringLiteral("Chk#Quoted7");
 const QString DeadServer = QStringLiteral("127.0.0.1,1");
 
-struct Run {
-    int code;
-    QString out;
-    QString err;
-};
+using Run = qmr::test::ProgramRun;
 
 Run run(const QStringList &args)
 {
-    QProcess p;
-    p.start(qmr::test::consoleProgram(), args);
-    if (!p.waitForFinished(60000))
-        return {-1, {}, QStringLiteral("timed out")};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return qmr::test::RunConsoleProgram(args, 60000);
 }
 
 QString folderOf(const QString &driveC)

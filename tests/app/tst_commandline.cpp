@@ -1,6 +1,5 @@
 #include "support/TestPaths.h"
 
-#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -19,20 +18,11 @@ private slots:
 };
 
 namespace {
-struct Run {
-    int code;
-    QString out;
-    QString err;
-};
+using Run = qmr::test::ProgramRun;
 
 Run run(const QStringList &args)
 {
-    QProcess p;
-    p.start(qmr::test::consoleProgram(), args);
-    if (!p.waitForFinished(20000))
-        return {-1, {}, QStringLiteral("timed out")};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return qmr::test::RunConsoleProgram(args, 20000);
 }
 } // namespace
 
@@ -124,4 +114,3 @@ void TestCommandLine::printSettingsJson()
 
 QTEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_commandline.moc"
-#include "support/TestPaths.h"

@@ -28,6 +28,18 @@ const QString CompanyDB = QStringLiteral("QVXCompany01");
 struct ShownError {
     QString errorNo, message, prgName, routine;
 };
+// Loads the warehouse list with its blank lead item; the loader's failure
+// text, or empty when it did not raise.
+QString warehousesFailure(FakePickList &list)
+{
+    try {
+        sld_LoadCombo(QStringLiteral("SysWH"), list, QStringLiteral("*BLANK*"), {}, {}, {});
+    } catch (const LookupListError &error) {
+        return error.text();
+    }
+    return {};
+}
+
 } // namespace
 
 class TestListsOnSandbox : public QObject {
@@ -319,12 +331,7 @@ void TestListsOnSandbox::companyNullAfterRows()
     s.WorkCO = QStringLiteral("ZZ");
     s.WorkBranch = QStringLiteral("B");
     FakePickList list;
-    QString raised;
-    try {
-        sld_LoadCombo(QStringLiteral("SysWH"), list, QStringLiteral("*BLANK*"), {}, {}, {});
-    } catch (const LookupListError &error) {
-        raised = error.text();
-    }
+    const QString raised = warehousesFailure(list);
     QCOMPARE(raised, QStringLiteral("[SysLoadData.sld_LoadCombo] SQL Error reading object \"SysWH\".\r"
                                     "Could not convert the NULL value of column WHName to text"));
     QCOMPARE(list.items, (QStringList{" ", "W1 - One", "W2 - Two", "W3 - Three"}));
@@ -364,12 +371,7 @@ void TestListsOnSandbox::companyErrorAfterRows()
     s.WorkBranch = QStringLiteral("JHB");
     QVERIFY(server_.addFault(QStringLiteral("rows=1:1205*1|FROM SYSWH|Deadlock victim.")));
     FakePickList list;
-    QString raised;
-    try {
-        sld_LoadCombo(QStringLiteral("SysWH"), list, QStringLiteral("*BLANK*"), {}, {}, {});
-    } catch (const LookupListError &error) {
-        raised = error.text();
-    }
+    const QString raised = warehousesFailure(list);
     QCOMPARE(raised, QStringLiteral("[SysLoadData.sld_LoadCombo] SQL Error reading object \"SysWH\".\r"
                                     "Deadlock victim."));
     QCOMPARE(list.items, (QStringList{" ", "J01 - Johannesburg Floor"}));
