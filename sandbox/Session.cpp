@@ -63,15 +63,7 @@ bool Session::readExact(char *p, size_t n, int timeoutMs)
     // TLS records carry the TDS packets: decrypt until n plain bytes are there.
     while (tlsPlain_.size() < qsizetype(n)) {
         char raw[16384];
-        pollfd pfd{fd_, POLLIN, 0};
-        const int pr = ::poll(&pfd, 1, timeoutMs);
-        if (pr < 0 && errno == EINTR)
-            continue;
-        if (pr <= 0)
-            return false;
-        const ssize_t r = ::recv(fd_, raw, sizeof(raw), 0);
-        if (r < 0 && errno == EINTR)
-            continue;
+        const ssize_t r = receiveSome(raw, sizeof(raw), timeoutMs);
         if (r <= 0)
             return false;
         tls_->feed(QByteArray::fromRawData(raw, r));
@@ -83,18 +75,26 @@ bool Session::readExact(char *p, size_t n, int timeoutMs)
     return true;
 }
 
-bool Session::readRaw(char *p, size_t n, int timeoutMs)
+ssize_t Session::receiveSome(char *p, size_t max, int timeoutMs)
 {
-    while (n > 0) {
+    for (;;) {
         pollfd pfd{fd_, POLLIN, 0};
         const int pr = ::poll(&pfd, 1, timeoutMs);
         if (pr < 0 && errno == EINTR)
             continue;
         if (pr <= 0)
-            return false;
-        const ssize_t r = ::recv(fd_, p, n, 0);
+            return -1;
+        const ssize_t r = ::recv(fd_, p, max, 0);
         if (r < 0 && errno == EINTR)
             continue;
+        return r;
+    }
+}
+
+bool Session::readRaw(char *p, size_t n, int timeoutMs)
+{
+    while (n > 0) {
+        const ssize_t r = receiveSome(p, n, timeoutMs);
         if (r <= 0)
             return false;
         p += r;

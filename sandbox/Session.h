@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QSet>
 #include <QString>
+
+#include <sys/types.h>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -58,6 +60,9 @@ private:
 
     bool readExact(char *p, size_t n, int timeoutMs);
     bool readRaw(char *p, size_t n, int timeoutMs);
+    // Waits up to timeoutMs for bytes and receives at most max of them: the
+    // count, or 0 or less on time-out, a closed connection or an error.
+    ssize_t receiveSome(char *p, size_t max, int timeoutMs);
     bool writeRaw(const QByteArray &bytes);
     bool startTls();
     bool readMessage(Message &m);
