@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QTableView>
 
+#include <iterator>
 #include <vector>
 
 namespace qmr {
@@ -16,9 +17,9 @@ namespace {
 constexpr int ColumnsRole = Qt::UserRole + 1;
 } // namespace
 
-// The rows of a column pick list as plain texts. Lists of thousands of log-in
-// databases are loaded entry by entry; a row here is its texts only, where an
-// item model would make an object per cell.
+// The entries of a list as plain texts: a row is its text and its column
+// texts, where an item model would make an object per cell. Lists of
+// thousands of drivers or log-in databases are loaded in one step.
 class PickListModel : public QAbstractTableModel {
 public:
     PickListModel(int columns, QObject *parent) : QAbstractTableModel(parent), columns_(columns) {}
@@ -39,10 +40,10 @@ public:
     {
         if (!valid(index))
             return {};
-        const Row &row = rows_[size_t(index.row())];
+        const PickEntry &row = rows_[size_t(index.row())];
         if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return row.cells.value(index.column());
-        if (role == ColumnsRole && index.column() == 0)
+            return index.column() == 0 ? row.text : row.columns.value(index.column());
+        if (role == ColumnsRole && index.column() == 0 && !row.columns.isEmpty())
             return row.columns;
         return {};
     }
@@ -50,11 +51,13 @@ public:
     {
         if (!valid(index))
             return false;
-        Row &row = rows_[size_t(index.row())];
-        if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            while (row.cells.size() <= index.column())
-                row.cells.append(QString());
-            row.cells[index.column()] = value.toString();
+        PickEntry &row = rows_[size_t(index.row())];
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.column() == 0) {
+            row.text = value.toString();
+        } else if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            while (row.columns.size() <= index.column())
+                row.columns.append(QString());
+            row.columns[index.column()] = value.toString();
         } else if (role == ColumnsRole && index.column() == 0) {
             row.columns = value.toStringList();
         } else {
@@ -68,7 +71,7 @@ public:
         if (parent.isValid() || row < 0 || row > int(rows_.size()) || count < 1)
             return false;
         beginInsertRows(parent, row, row + count - 1);
-        rows_.insert(rows_.begin() + row, size_t(count), Row());
+        rows_.insert(rows_.begin() + row, size_t(count), PickEntry());
         endInsertRows();
         return true;
     }
@@ -76,32 +79,35 @@ public:
     {
         if (parent.isValid() || row < 0 || count < 1 || row + count > int(rows_.size()))
             return false;
+        if (row == 0 && count == int(rows_.size())) {
+            beginResetModel();
+            rows_.clear();
+            endResetModel();
+            return true;
+        }
         beginRemoveRows(parent, row, row + count - 1);
         rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
         endRemoveRows();
         return true;
     }
 
-    // One entry at the end: its text in column 0, the column texts after it.
-    void append(const QString &text, const QStringList &columns)
+    // Entries at the end, in one insertion.
+    void append(std::vector<PickEntry> entries)
     {
-        const int row = int(rows_.size());
-        Row entry;
-        entry.cells.reserve(columns_);
-        entry.cells.append(text);
-        for (int c = 1; c < columns_; ++c)
-            entry.cells.append(columns.value(c));
-        entry.columns = columns;
-        beginInsertRows(QModelIndex(), row, row);
-        rows_.push_back(std::move(entry));
+        if (entries.empty())
+            return;
+        const int first = int(rows_.size());
+        beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
+        if (rows_.empty()) {
+            rows_ = std::move(entries);
+        } else {
+            rows_.reserve(rows_.size() + entries.size());
+            std::move(entries.begin(), entries.end(), std::back_inserter(rows_));
+        }
         endInsertRows();
     }
 
 private:
-    struct Row {
-        QStringList cells;   // what each column shows
-        QVariant columns;    // the entry's column texts as given (ColumnsRole)
-    };
     bool valid(const QModelIndex &index) const
     {
         return index.isValid() && !index.parent().isValid() && index.row() < int(rows_.size())
@@ -109,7 +115,7 @@ private:
     }
 
     int columns_;
-    std::vector<Row> rows_;
+    std::vector<PickEntry> rows_;
 };
 
 ComboPickList::ComboPickList(QComboBox *combo) : combo_(combo)
@@ -120,9 +126,21 @@ ComboPickList::ComboPickList(QComboBox *combo, int columns, const QList<int> &wi
 {
     if (!combo_ || columns < 1)
         return;
-    columnModel_ = new PickListModel(columns, combo_);
-    combo_->setModel(columnModel_);
-    combo_->setModelColumn(0);
+    // The entries the combo was given at design time move to the new model.
+    std::vector<PickEntry> existing;
+    for (int i = 0; i < combo_->count(); ++i)
+        existing.push_back({combo_->itemText(i), combo_->itemData(i, ColumnsRole).toStringList()});
+    const int current = combo_->currentIndex();
+    model_ = new PickListModel(columns, combo_);
+    model_->append(std::move(existing));
+    {
+        const QSignalBlocker blocker(combo_);
+        combo_->setModel(model_);
+        combo_->setModelColumn(0);
+        combo_->setCurrentIndex(current);
+    }
+    if (columns == 1)
+        return;
 
     auto *view = new QTableView(combo_);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -132,7 +150,11 @@ ComboPickList::ComboPickList(QComboBox *combo, int columns, const QList<int> &wi
     view->setWordWrap(false);
     view->horizontalHeader()->setVisible(false);
     view->verticalHeader()->setVisible(false);
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Rows of one text line: a fixed height, where sizing each row to its
+    // contents would measure every cell of a list of thousands.
+    view->verticalHeader()->setMinimumSectionSize(0);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // setView() takes ownership and hands the model over to the view.
     combo_->setView(view);
     int total = 0;
@@ -152,18 +174,27 @@ void ComboPickList::clear()
 
 void ComboPickList::addItem(const QString &text, const QStringList &columns)
 {
-    if (!combo_)
+    std::vector<PickEntry> entry;
+    entry.push_back({text, columns});
+    addItems(std::move(entry));
+}
+
+void ComboPickList::addItems(std::vector<PickEntry> entries)
+{
+    if (!combo_ || entries.empty())
         return;
-    // A list does not choose an entry by itself: adding the first entry leaves
-    // the list with no selection, as before.
+    // A list does not choose an entry by itself: adding to a list with no
+    // selection leaves it with none, as before.
     const bool noneSelected = combo_->currentIndex() < 0;
     const QSignalBlocker blocker(combo_);
-    if (columnModel_) {
-        columnModel_->append(text, columns);
+    if (model_) {
+        model_->append(std::move(entries));
     } else {
-        combo_->addItem(text);
-        if (!columns.isEmpty())
-            combo_->setItemData(combo_->count() - 1, columns, ColumnsRole);
+        for (const PickEntry &entry : entries) {
+            combo_->addItem(entry.text);
+            if (!entry.columns.isEmpty())
+                combo_->setItemData(combo_->count() - 1, entry.columns, ColumnsRole);
+        }
     }
     if (noneSelected && combo_->currentIndex() >= 0)
         combo_->setCurrentIndex(-1);

@@ -20,14 +20,17 @@ class ComboPickList : public PickList {
 public:
     // A plain list over `combo`'s own model.
     explicit ComboPickList(QComboBox *combo);
-    // A column pick list: gives `combo` a model of `columns` columns and a table
-    // drop-down. `widths` are the columns' widths in pixels (optional).
+    // A list the loaders fill: gives `combo` a plain text model of `columns`
+    // columns (keeping the entries it already has), which loads a whole list in
+    // one step. With more than one column it drops down a table; `widths` are
+    // the columns' widths in pixels (optional).
     ComboPickList(QComboBox *combo, int columns, const QList<int> &widths = {});
 
     QComboBox *combo() const { return combo_; }
 
     void clear() override;
     void addItem(const QString &text, const QStringList &columns = {}) override;
+    void addItems(std::vector<PickEntry> entries) override;
     int count() const override;
     QString itemText(int index) const override;
     QString columnText(int index, int column) const override;
@@ -38,7 +41,7 @@ public:
 
 private:
     QPointer<QComboBox> combo_;
-    PickListModel *columnModel_ = nullptr; // set for a column pick list
+    PickListModel *model_ = nullptr; // set for a list with its own text model
 };
 
 } // namespace qmr

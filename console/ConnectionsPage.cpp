@@ -15,13 +15,14 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
     ui->setupUi(this);
     setObjectName(QStringLiteral("pgPage0"));
 
-    cmnConnector = std::make_unique<ComboPickList>(ui->cmbCmnConnector);
-    qvxConnector = std::make_unique<ComboPickList>(ui->cmbQVXConnector);
-    locConnector = std::make_unique<ComboPickList>(ui->cmbLocConnector);
-    serverCategory = std::make_unique<ComboPickList>(ui->cmbServerCategory);
+    // The loaded lists keep their entries as plain texts (lists of thousands).
+    cmnConnector = std::make_unique<ComboPickList>(ui->cmbCmnConnector, 1);
+    qvxConnector = std::make_unique<ComboPickList>(ui->cmbQVXConnector, 1);
+    locConnector = std::make_unique<ComboPickList>(ui->cmbLocConnector, 1);
+    serverCategory = std::make_unique<ComboPickList>(ui->cmbServerCategory, 1);
     tillDBName = std::make_unique<ComboPickList>(ui->cmbTillDBName, 3, QList<int>{250, 100, 100});
     tillDBName->setVisibleRows(15);
-    warehouse = std::make_unique<ComboPickList>(ui->cmbWH);
+    warehouse = std::make_unique<ComboPickList>(ui->cmbWH, 1);
     ui->cmbServerCategory->setCurrentIndex(0);
     // Long driver descriptions must not widen the window past a till's screen.
     for (QComboBox *combo : findChildren<QComboBox *>()) {

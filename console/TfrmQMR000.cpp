@@ -426,24 +426,31 @@ bool TfrmQMR000::LoadSQLDrivers()
         return false;
     }
     PickList *lists[] = {page0->cmnConnector.get(), page0->qvxConnector.get(), page0->locConnector.get()};
-    for (PickList *list : lists) {
-        list->clear();
-        list->addItem(QStringLiteral("*NONE* - No Provider"));
-    }
+    std::vector<PickEntry> entries;
+    entries.reserve(size_t(rows->rowCountHint()) + 1);
+    entries.push_back({QStringLiteral("*NONE* - No Provider"), {}});
+    // The three lists get the same entries, each in one step.
+    const auto fill = [&] {
+        for (PickList *list : lists) {
+            list->clear();
+            list->addItems(entries);
+        }
+    };
     try {
         while (rows->next()) {
-            const QString entry = rows->value(QStringLiteral("SQLDriver")).toString() + QStringLiteral(" - ")
-                + rows->value(QStringLiteral("Description")).toString();
-            for (PickList *list : lists)
-                list->addItem(entry);
+            entries.push_back({rows->value(QStringLiteral("SQLDriver")).toString() + QStringLiteral(" - ")
+                                   + rows->value(QStringLiteral("Description")).toString(),
+                               {}});
         }
     } catch (const SqlError &) {
         // A read that fails part-way is reported as a failed read; the lists
         // keep the entries read before it.
+        fill();
         ShowSystemError(QStringLiteral("900001"), QStringLiteral("SQL Error Reading vcSysSQLDrivers"),
                         QString::fromLatin1(QueryModuleName), QStringLiteral("LoadSQLDrivers"));
         return false;
     }
+    fill();
     return true;
 }
 
@@ -465,25 +472,30 @@ bool TfrmQMR000::LoadDatabases()
     QString rememberedHost;
     QString rememberedDatabase;
     const QString tillHost = p.edTillHost->text();
+    // The entries go into the list in one step, those read before a failure too.
+    std::vector<PickEntry> entries;
+    entries.reserve(size_t(rows->rowCountHint()));
     try {
         while (rows->next()) {
-            const QString host = rows->value(QStringLiteral("DBHost")).toString();
-            const QString database = rows->value(QStringLiteral("DBDbase")).toString();
-            const QString display = rows->value(QStringLiteral("DisplayName")).toString() + QStringLiteral(" [")
+            QString host = rows->value(QStringLiteral("DBHost")).toString();
+            QString database = rows->value(QStringLiteral("DBDbase")).toString();
+            QString display = rows->value(QStringLiteral("DisplayName")).toString() + QStringLiteral(" [")
                 + rows->value(QStringLiteral("DefCO")).toString() + QLatin1Char('-')
                 + rows->value(QStringLiteral("DefBranch")).toString() + QLatin1Char(']');
-            list.addItem(display, {display, database, host});
             if (host == tillHost && database == sTillDBName) {
                 rememberedHost = host;
                 rememberedDatabase = database;
             }
+            entries.push_back({display, {display, std::move(database), std::move(host)}});
         }
     } catch (const SqlError &) {
+        list.addItems(std::move(entries));
         list.setCurrentIndex(-1);
         ShowSystemError(QStringLiteral("900001"), QStringLiteral("SQL Error Reading vcMachines"),
                         QString::fromLatin1(QueryModuleName), QStringLiteral("LoadDatabases"));
         return false;
     }
+    list.addItems(std::move(entries));
     // Only a stored host and name pick an entry; the list itself picks none.
     list.setCurrentIndex(-1);
     if (!blank(rememberedDatabase)) {

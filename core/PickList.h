@@ -5,7 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace qmr {
+
+// One entry for a whole-list load: its text and, for a column pick list, its
+// column texts.
+struct PickEntry {
+    QString text;
+    QStringList columns;
+};
 
 class PickList {
 public:
@@ -14,6 +23,13 @@ public:
     virtual void clear() = 0;
     // Appends one entry; `columns` are the entry's column texts for a column pick list.
     virtual void addItem(const QString &text, const QStringList &columns = {}) = 0;
+    // Appends many entries in one step, in order. Lists of thousands load this
+    // way; a list on screen then updates once rather than once per entry.
+    virtual void addItems(std::vector<PickEntry> entries)
+    {
+        for (const PickEntry &entry : entries)
+            addItem(entry.text, entry.columns);
+    }
     virtual int count() const = 0;
     virtual QString itemText(int index) const = 0;
     // Column text of one entry (column 0 is the entry text when no columns were given).

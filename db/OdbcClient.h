@@ -64,6 +64,7 @@ public:
     // The current row's field without a copy; throws as value() does.
     const QVariant &field(int column) const;
     int rowCount() const { return rowCount_; }
+    int rowCountHint() const override { return rowCount_; }
 
 private:
     QStringList columns_;

@@ -60,6 +60,8 @@ public:
     // Throws SqlError when no column has that name (case-insensitive).
     virtual QVariant value(const QString &column) const = 0;
     virtual bool isNull(int column) const { return value(column).isNull(); }
+    // Rows the result is known to hold (to size what is built from it); 0 when unknown.
+    virtual int rowCountHint() const { return 0; }
 };
 
 class SqlConnection {

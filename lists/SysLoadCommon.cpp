@@ -215,14 +215,17 @@ void slc_LoadComboFrom(const LookupRowSource &source, const SystemErrorReport &r
 
     QString failure;
     bool failed = false;
+    // The entries go into the list in one step, those read before a failure too.
+    std::vector<PickEntry> entries;
     try {
         // A name outside the catalogue leaves nothing to run; that is reported
         // like any statement the server refuses.
         if (sql.trimmed().isEmpty())
             throw SqlError(QStringLiteral("No SQL statement provided"));
         std::unique_ptr<SqlRows> rows = source(sql);
+        entries.reserve(size_t(rows->rowCountHint()));
         while (rows->next())
-            xCombo.addItem(LookupValueText(*rows, 0) + QStringLiteral(" - ") + LookupValueText(*rows, 1));
+            entries.push_back({LookupValueText(*rows, 0) + QStringLiteral(" - ") + LookupValueText(*rows, 1), {}});
     } catch (const SqlError &error) {
         failed = true;
         failure = error.text();
@@ -233,6 +236,7 @@ void slc_LoadComboFrom(const LookupRowSource &source, const SystemErrorReport &r
         failed = true;
         failure = QString::fromUtf8(error.what());
     }
+    xCombo.addItems(std::move(entries));
     if (failed) {
         report(QStringLiteral("SLC-001"), QStringLiteral("SQL Error Reading ") + xObject + QLatin1Char('\r') + failure,
                LookupQueryModuleName(), QStringLiteral("slc_LoadCombo"));

@@ -623,10 +623,13 @@ void sld_LoadComboFrom(const LookupRowSource &source, WorkstationSettings &setti
     const ItemFormat format = itemFormat(xObject);
     QString failure;
     bool failed = true;
+    // The entries go into the list in one step, those read before a failure too.
+    std::vector<PickEntry> entries;
     try {
         std::unique_ptr<SqlRows> rows = source(sql);
+        entries.reserve(size_t(rows->rowCountHint()));
         while (rows->next())
-            xCombo.addItem(itemText(format, *rows));
+            entries.push_back({itemText(format, *rows), {}});
         failed = false;
     } catch (const SqlError &error) {
         failure = error.text();
@@ -635,6 +638,7 @@ void sld_LoadComboFrom(const LookupRowSource &source, WorkstationSettings &setti
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
+    xCombo.addItems(std::move(entries));
     if (failed) {
         throw LookupListError(QStringLiteral("[SysLoadData.sld_LoadCombo] SQL Error reading object \"") + xObject
                               + QStringLiteral("\".") + QLatin1Char('\r') + failure);
