@@ -22,7 +22,7 @@ BareOdbc::~BareOdbc()
         SQLFreeHandle(SQL_HANDLE_ENV, env_);
 }
 
-bool BareOdbc::connect(const std::u16string &connectionString)
+bool BareOdbc::connect(const std::u16string &connectionString, bool autoCommit)
 {
     disconnect();
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_)))
@@ -30,6 +30,10 @@ bool BareOdbc::connect(const std::u16string &connectionString)
     // The same attributes the console sets, so that both log in alike.
     SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(15)), SQL_IS_UINTEGER);
     SQLSetConnectAttrW(dbc_, SQL_ATTR_PACKET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(4096)), SQL_IS_UINTEGER);
+    autoCommit_ = autoCommit;
+    if (!autoCommit)
+        SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                           SQL_IS_UINTEGER);
     connected_ = SQL_SUCCEEDED(SQLDriverConnectW(dbc_, nullptr, wide(connectionString), SQL_NTS, nullptr, 0,
                                                  nullptr, SQL_DRIVER_NOPROMPT));
     return connected_;
@@ -37,8 +41,11 @@ bool BareOdbc::connect(const std::u16string &connectionString)
 
 void BareOdbc::disconnect()
 {
-    if (connected_)
+    if (connected_) {
+        if (!autoCommit_)
+            SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
         SQLDisconnect(dbc_);
+    }
     if (dbc_)
         SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     dbc_ = SQL_NULL_HDBC;

@@ -18,7 +18,9 @@ public:
     BareOdbc &operator=(const BareOdbc &) = delete;
 
     // Connects with a complete connection string (UTF-16); false on failure.
-    bool connect(const std::u16string &connectionString);
+    // With autoCommit false the connection runs in manual-commit mode, as the
+    // console's company session does, and disconnect() rolls back first.
+    bool connect(const std::u16string &connectionString, bool autoCommit = true);
     void disconnect();
     // Runs `sql` and reads every field of every row as wide text; returns the
     // rows read, -1 on failure.
@@ -28,6 +30,7 @@ private:
     SQLHENV env_ = SQL_NULL_HENV;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     bool connected_ = false;
+    bool autoCommit_ = true;
 };
 
 } // namespace qmr::bench

@@ -11,13 +11,17 @@
 #include "console/TfrmQMR000.h"
 #include "core/AppContext.h"
 #include "db/OdbcClient.h"
+#include "core/WorkstationSettings.h"
 #include "lists/SysLoadCommon.h"
+#include "settings/SettingsFile.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +30,10 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qmr;
 using namespace qmr::bench;
@@ -43,6 +51,14 @@ const QString DatabasesSql = QStringLiteral("SELECT [DisplayName], [DBDbase], [D
 const QString CategoriesSql = QStringLiteral("SELECT [SvrCatCode], [SvrCatDesc] FROM vcSvrCategory WITH (NOLOCK) "
                                              "WHERE [Suite] = 'QUORVEX' ORDER BY [SvrCatCode] ");
 const QString RowsSql = QStringLiteral("SELECT [Code], [Description] FROM BenchRows WITH (NOLOCK) ORDER BY [Code]");
+// The record lookup when a log-in database is chosen, and the warehouse list
+// that connect-DB-host loads from the company database (company 01, branch HO).
+const QString MachineInfoSql = QStringLiteral("SELECT * FROM vcSettings WITH (NOLOCK)\r\n WHERE [Suite] = 'QUORVEX'\r\n"
+                                              "   AND [DBDBase] = 'QVXCompany01'");
+const QString WarehousesSql = QStringLiteral("SELECT [WH], [WHName] FROM SYSWH WITH (NOLOCK) WHERE [CO] = '01'"
+                                             "   AND [Branch] = 'HO' ORDER BY [WH]");
+// The warehouses the demo company database ships for company 01, branch HO.
+constexpr int DemoHeadOfficeWarehouses = 3;
 
 std::u16string u16(const QString &text)
 {
@@ -88,6 +104,18 @@ void seed(SandboxServer &server, int rows)
                                   + QStringLiteral("SELECT printf('CODE%05d', i), printf('Description of entry "
                                                    "%05d for the bench list', i) FROM n;")),
             "seeding rows");
+}
+
+// Adds `rows` warehouses of company 01, branch HO to the demo company database.
+void seedWarehouses(SandboxServer &server, int rows)
+{
+    require(server.execSqlite(
+                QStringLiteral("QVXCompany01"),
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ")
+                    + QString::number(rows)
+                    + QStringLiteral(") INSERT INTO SYSWH (CO, Branch, WH, WHName, WHStatus) SELECT '01', 'HO', "
+                                     "printf('%05d', i), printf('Bench warehouse number %05d', i), 'A' FROM n;")),
+            "seeding warehouses");
 }
 
 SqlConnectParams paramsFor(const SandboxServer &server, const QString &database, bool mars)
@@ -147,11 +175,82 @@ public:
                 "connect-common did not complete cleanly");
     }
     QString driver() { return test_.context().config.odbcDriver; }
+    WorkstationSettings &settings() { return test_.context().settings; }
+
+    template <typename T> T *child(const char *name)
+    {
+        T *widget = window->findChild<T *>(QString::fromLatin1(name));
+        require(widget, name);
+        return widget;
+    }
+    QString text(const char *name) { return child<QLineEdit>(name)->text(); }
+
+    // An operator's choice in the log-in database list: the entry, then the
+    // record lookup its change action runs.
+    void chooseLogInDatabase(const QString &database)
+    {
+        PickList &list = *window->page0->tillDBName;
+        for (int i = 0; i < list.count(); ++i) {
+            if (list.columnText(i, 1) == database) {
+                list.setCurrentIndex(i);
+                require(window->GetMachineInfo(), "record lookup failed");
+                return;
+            }
+        }
+        throw std::runtime_error("no such log-in database");
+    }
+
+    // The page as Save hands it to the settings writer once the checks passed,
+    // read from the boxes directly as Save reads them (looked up once).
+    SettingsPage settingsPage()
+    {
+        if (!boxes_)
+            boxes_ = std::make_unique<PageBoxes>(PageBoxes{
+                child<QLineEdit>("edCommonHost"), child<QLineEdit>("edCommonUser"), child<QLineEdit>("edCommonPswd"),
+                child<QLineEdit>("edCommonDBName"), child<QComboBox>("cmbServerCategory"),
+                child<QLineEdit>("edLocHost"), child<QLineEdit>("edLocUser"), child<QLineEdit>("edLocPswd"),
+                child<QLineEdit>("edLocDBName"), child<QLineEdit>("edTillHost"), child<QLineEdit>("edTillUser"),
+                child<QLineEdit>("edTillPswd"), child<QLineEdit>("edCO"), child<QLineEdit>("edBranch"),
+                child<QLineEdit>("edKestrix")});
+        const PageBoxes &b = *boxes_;
+        SettingsPage page;
+        page.sFormat = window->sFormat;
+        page.sCmnConnector = window->sCmnConnector;
+        page.sLocConnector = window->sLocConnector;
+        page.sStandAlone = window->sStandAlone;
+        page.sQVXConnector = window->sQVXConnector;
+        page.sTillDBName = window->sTillDBName;
+        page.sAllowDBConnect = window->sAllowDBConnect;
+        page.sFixIP = window->sFixIP;
+        page.edCommonHost = b.commonHost->text();
+        page.edCommonUser = b.commonUser->text();
+        page.edCommonPswd = b.commonPswd->text();
+        page.edCommonDBName = b.commonDBName->text();
+        page.cmbServerCategory = b.serverCategory->currentText();
+        page.edLocHost = b.locHost->text();
+        page.edLocUser = b.locUser->text();
+        page.edLocPswd = b.locPswd->text();
+        page.edLocDBName = b.locDBName->text();
+        page.edTillHost = b.tillHost->text();
+        page.edTillUser = b.tillUser->text();
+        page.edTillPswd = b.tillPswd->text();
+        page.edCO = b.co->text();
+        page.edBranch = b.branch->text();
+        page.edKestrix = b.kestrix->text();
+        return page;
+    }
 
     std::unique_ptr<TfrmQMR000> window;
 
 private:
+    struct PageBoxes {
+        QLineEdit *commonHost, *commonUser, *commonPswd, *commonDBName;
+        QComboBox *serverCategory;
+        QLineEdit *locHost, *locUser, *locPswd, *locDBName;
+        QLineEdit *tillHost, *tillUser, *tillPswd, *co, *branch, *kestrix;
+    };
     TestContext test_;
+    std::unique_ptr<PageBoxes> boxes_;
 };
 
 // The bare program's connect-common: the same two log-ins and three statements.
@@ -323,6 +422,282 @@ void rowFigures(const Options &o, const QString &driveC, std::vector<Figure> &fi
     }
 }
 
+// The record lookup (GetMachineInfo) and connect-DB-host, which logs in to the
+// chosen company database and fills the warehouse list, with 1,000 and 10,000
+// warehouses. The lookup reads one vcSettings row and no warehouses, so it is
+// measured once.
+void machineFigures(const Options &o, const QString &driveC, std::vector<Figure> &figures)
+{
+    Figure smallHost;
+    for (const int rows : {1000, 10000}) {
+        const QString size = rows == 1000 ? QStringLiteral("1k") : QStringLiteral("10k");
+        const int n = rows == 1000 ? reps(o, 15) : reps(o, 9);
+        SandboxServer server;
+        require(server.start(), "sandbox did not start");
+        seedWarehouses(server, rows);
+        Console console(server, driveC);
+        console.connectCommon();
+        console.chooseLogInDatabase(QStringLiteral("QVXCompany01"));
+        require(console.text("edCO") == u"01" && console.text("edBranch") == u"HO"
+                    && console.text("edTillHost") == server.server(),
+                "the record lookup did not fill the page");
+        // A stored log-in warehouse, as the settings file gives one at opening:
+        // connect-DB-host selects it in the loaded list.
+        console.child<QLineEdit>("edTillLoginWH")->setText(QStringLiteral("HO2"));
+
+        // Both sides send the same statements; the server's count shows that
+        // every run of each really reached it (each run logs in afresh first).
+        const auto sent = [&server](const QString &fragment) {
+            const int count = server.statementCount(fragment);
+            require(count >= 0, "statement count");
+            return count;
+        };
+
+        if (rows == 1000) {
+            BareOdbc common;
+            require(common.connect(u16(BuildOdbcConnectionString(
+                        console.driver(), paramsFor(server, QStringLiteral("QVXCommon"), true)))),
+                    "bare connect");
+            const std::u16string machineInfoSql = u16(MachineInfoSql);
+            const QString fragment = QStringLiteral("[DBDBase] = 'QVXCompany01'");
+            const int before = sent(fragment);
+            const int m = reps(o, 31);
+            Figure f = Interleave(
+                QStringLiteral("get-machine-info (demo log-in list)"), QStringLiteral("<=1.3x wall, <=1.6x cpu"), m,
+                [&] { require(console.window->GetMachineInfo(), "record lookup failed"); },
+                [&] { require(common.fetchAll(machineInfoSql) == 1, "bare record lookup"); });
+            require(sent(fragment) - before == 2 * (m + 1), "a record lookup did not reach the server");
+            require(console.text("edCO") == u"01", "the record lookup lost the company");
+            add(figures, std::move(f));
+        }
+
+        auto companyParams = paramsFor(server, QStringLiteral("QVXCompany01"), false);
+        companyParams.autoCommit = false; // the company session commits by hand
+        const std::u16string company = u16(BuildOdbcConnectionString(console.driver(), companyParams));
+        const std::u16string warehousesSql = u16(WarehousesSql);
+        BareOdbc bare;
+        PickList &warehouses = *console.window->page0->warehouse;
+        auto *warehouseCombo = console.child<QComboBox>("cmbWH");
+        auto *status = console.child<QLabel>("lblTillDBStatus");
+        const QString fromWarehouses = QStringLiteral("FROM SYSWH");
+        const int listsBefore = sent(fromWarehouses);
+        Figure f = Interleave(
+            QStringLiteral("connect-db-host ") + size + QStringLiteral(" warehouses"),
+            QStringLiteral("<=1.3x wall, <=1.6x cpu"), n,
+            [&] {
+                console.window->ConnectDBHost();
+                // The blank lead entry, the demo's head-office warehouses and the bench's.
+                require(warehouses.count() == rows + DemoHeadOfficeWarehouses + 1, "warehouse count");
+            },
+            [&] {
+                require(bare.connect(company, false), "bare company connect");
+                require(bare.fetchAll(warehousesSql) == rows + DemoHeadOfficeWarehouses, "bare warehouses");
+            });
+        require(sent(fromWarehouses) - listsBefore == 2 * (n + 1), "a warehouse list did not reach the server");
+        require(warehouseCombo->currentText().startsWith(QStringLiteral("HO2")), "stored warehouse not selected");
+        require(status->text() == u">> Connected to : QVXCompany01", "connect-DB-host did not complete");
+        if (rows == 1000)
+            smallHost = f;
+        else
+            f.note = growthNote(smallHost, f);
+        add(figures, std::move(f));
+    }
+}
+
+// A drive C with the folders the settings file lives in (no file yet).
+std::unique_ptr<QTemporaryDir> settingsDriveC()
+{
+    auto driveC = std::make_unique<QTemporaryDir>();
+    require(driveC->isValid()
+                && QDir().mkpath(driveC->path() + QStringLiteral("/Program Files/Common Files/Microsoft Shared"))
+                && QDir().mkpath(driveC->path() + QStringLiteral("/prog")),
+            "temporary drive C");
+    return driveC;
+}
+
+ino_t inodeOf(const QByteArray &path)
+{
+    struct stat st {};
+    require(::stat(path.constData(), &st) == 0, "written file missing");
+    return st.st_ino;
+}
+
+// The bare program's save: the bytes into a temporary file beside the target,
+// onto the disk, and renamed over the target.
+void bareReplace(const QByteArray &temporary, const QByteArray &target, const QByteArray &bytes)
+{
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    require(fd >= 0, "bare temporary file");
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    const bool synced = ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    require(written && synced && closed, "bare write");
+    require(::rename(temporary.constData(), target.constData()) == 0, "bare rename");
+}
+
+// Save's own work once the operator presses it: the checks (ValidateEntries)
+// and the crash-safe write of the settings file. Save itself ends with the
+// registered message and closes the window, so the two steps it calls are
+// measured, on a page connected and filled as an operator leaves it.
+void saveFigure(const Options &o, std::vector<Figure> &figures)
+{
+    const auto driveC = settingsDriveC();
+    SandboxServer server;
+    require(server.start(), "sandbox did not start");
+    Console console(server, driveC->path());
+    console.connectCommon();
+    console.chooseLogInDatabase(QStringLiteral("QVXCompany01"));
+
+    const QString folder = SettingsFolderPath(driveC->path());
+    const QByteArray target = QFile::encodeName(SettingsFilePath(driveC->path()));
+    ino_t lastProject = 0;
+    const auto project = [&] {
+        require(console.window->ValidateEntries(), "the page did not pass the checks");
+        require(WriteRegistry(driveC->path(), console.settingsPage(), console.settings()), "settings not written");
+        // Every replacement puts a new file in place.
+        const ino_t written = inodeOf(target);
+        require(written != lastProject, "settings file not replaced");
+        lastProject = written;
+    };
+    project();
+    QFile saved(QString::fromLocal8Bit(target));
+    require(saved.open(QIODevice::ReadOnly), "settings file unreadable");
+    const QByteArray bytes = saved.readAll();
+    require(bytes.startsWith("[System]\r\n") && bytes.count("\r\n") == 65, "unexpected settings file");
+
+    const QByteArray bareTarget = QFile::encodeName(folder + QStringLiteral("/MSHelp16-bare.cnf"));
+    const QByteArray bareTemporary = QFile::encodeName(folder + QStringLiteral("/.MSHelp16-bare.cnf.tmp"));
+    ino_t lastBare = 0;
+    const auto bare = [&] {
+        bareReplace(bareTemporary, bareTarget, bytes);
+        const ino_t written = inodeOf(bareTarget);
+        require(written != lastBare, "bare file not replaced");
+        lastBare = written;
+    };
+    add(figures,
+        Interleave(QStringLiteral("save: checks + settings file"), QStringLiteral("<=1.3x"), reps(o, 41), project,
+                   bare));
+    // The console also syncs the folder once the file is renamed into place,
+    // so that the rename itself survives a power cut; this line holds it
+    // against a bare program that does the same.
+    const QByteArray folderName = QFile::encodeName(folder);
+    add(figures,
+        Interleave(QStringLiteral("save, bare also syncs the folder"), QStringLiteral("-"), reps(o, 41), project, [&] {
+            bare();
+            const int dir = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            require(dir >= 0, "bare folder");
+            const bool synced = ::fsync(dir) == 0;
+            ::close(dir);
+            require(synced, "bare folder sync");
+        }));
+    saved.seek(0);
+    require(saved.readAll() == bytes, "the saved file changed between saves");
+    QFile bareSaved(QString::fromLocal8Bit(bareTarget));
+    require(bareSaved.open(QIODevice::ReadOnly) && bareSaved.readAll() == bytes, "the bare file differs");
+    require(QDir(folder).entryList(QDir::Files | QDir::Hidden).size() == 2, "temporary files left behind");
+}
+
+// The settings reader at opening (every value of the console's key table) on
+// a 1 MB file of a few thousand sections, the console's own among them.
+void settingsReadFigure(const Options &o, std::vector<Figure> &figures)
+{
+    const auto driveC = settingsDriveC();
+    require(QDir().mkpath(SettingsFolderPath(driveC->path())), "settings folder");
+
+    // The console's sections as its writer lays them out.
+    SettingsPage page;
+    page.sFormat = QStringLiteral("A");
+    page.sCmnConnector = QStringLiteral("MSOLEDBSQL");
+    page.sLocConnector = QStringLiteral("SQLOLEDB.1");
+    page.sQVXConnector = QStringLiteral("MSOLEDBSQL");
+    page.sStandAlone = QStringLiteral("Y");
+    page.sTillDBName = QStringLiteral("QVXCompany01");
+    page.sAllowDBConnect = QStringLiteral("N");
+    page.sFixIP = QStringLiteral("N");
+    page.edCommonHost = QStringLiteral("10.0.0.5,1433");
+    page.edCommonUser = QStringLiteral("qvxuser");
+    page.edCommonPswd = QStringLiteral("secret");
+    page.edCommonDBName = QStringLiteral("QVXCommon");
+    page.cmbServerCategory = QStringLiteral("PRD - Production");
+    page.edLocHost = QStringLiteral("(local)");
+    page.edLocUser = QStringLiteral("till");
+    page.edLocPswd = QStringLiteral("tillpw");
+    page.edLocDBName = QStringLiteral("QVXTill");
+    page.edTillHost = QStringLiteral("10.0.0.6,1433");
+    page.edTillUser = QStringLiteral("qvxuser");
+    page.edTillPswd = QStringLiteral("secret");
+    page.edCO = QStringLiteral("01");
+    page.edBranch = QStringLiteral("HO");
+    page.edKestrix = QStringLiteral("12");
+    WorkstationSettings written;
+    written.PoleAttached = QStringLiteral("Y");
+    written.PolePort = QStringLiteral("COM3");
+    written.ScaleMachine = QStringLiteral("Others");
+    written.TillLoginWH = QStringLiteral("HO2");
+    written.CardDeviceID = QStringLiteral("00-1A-2B-3C-4D-5E");
+    written.DeviceActive = QStringLiteral("N");
+    written.BDActive = QStringLiteral("Y");
+    written.BDDeviceCode = QStringLiteral("BD01");
+    written.BDDeviceName = QStringLiteral("Bench biometric reader");
+    QList<QByteArray> own; // one block per section
+    for (const QString &line : SettingsFileLines(page, written)) {
+        if (line.startsWith(u'[') || own.isEmpty())
+            own.append(QByteArray());
+        own.last() += line.toLatin1() + "\r\n";
+    }
+    require(own.size() == 5, "the console's sections");
+
+    // Other programs' sections around them: the console's five spread through
+    // the file, the last of them at its end.
+    constexpr int Sections = 3500;
+    constexpr int KeysPerSection = 8;
+    QByteArray bytes;
+    bytes.reserve(1 << 20);
+    int nextOwn = 0;
+    for (int i = 0; i < Sections; ++i) {
+        if (nextOwn < own.size() - 1 && i == nextOwn * Sections / (int(own.size()) - 1))
+            bytes += own[nextOwn++];
+        bytes += QStringLiteral("[Bench%1]\r\n").arg(i, 5, 10, QLatin1Char('0')).toLatin1();
+        for (int k = 0; k < KeysPerSection; ++k)
+            bytes += QStringLiteral("Key%1=Value %1 of bench section %2\r\n")
+                         .arg(k)
+                         .arg(i, 5, 10, QLatin1Char('0'))
+                         .toLatin1();
+    }
+    bytes += own.last();
+    const QString path = SettingsFilePath(driveC->path());
+    {
+        QFile file(path);
+        require(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), "writing the settings file");
+    }
+    const qsizetype lines = bytes.count('\n') + 1; // split() keeps the empty piece after the last line end
+
+    long checksum = 0;
+    Figure f = Interleave(
+        QStringLiteral("settings read, 1 MB file"), QStringLiteral("-"), reps(o, 21),
+        [&] {
+            WorkstationSettings record;
+            require(ReadSettingsFile(driveC->path(), record), "settings file not read");
+            require(record.CommonHost == page.edCommonHost && record.TillDBName == page.sTillDBName
+                        && record.TillLoginWH == written.TillLoginWH && record.BDDeviceName == written.BDDeviceName,
+                    "settings read back wrong");
+            checksum += record.BDDeviceName.size();
+        },
+        [&] {
+            QFile file(path);
+            require(file.open(QIODevice::ReadOnly), "bare read");
+            const QList<QByteArray> split = file.readAll().split('\n');
+            require(split.size() == lines, "bare lines");
+            checksum += split.size();
+        });
+    f.note = QStringLiteral("%1 bytes, %2 sections of %3 keys plus the console's 5")
+                 .arg(bytes.size())
+                 .arg(Sections)
+                 .arg(KeysPerSection);
+    add(figures, std::move(f));
+    require(checksum > 0, "nothing read");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -338,7 +713,9 @@ int main(int argc, char **argv)
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
             o.only = QString::fromLocal8Bit(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: qmr-bench [--json FILE] [--scale N] [--only startup,connect,rows]\n");
+            std::fprintf(
+                stderr,
+                "usage: qmr-bench [--json FILE] [--scale N] [--only startup,connect,rows,machine,save,settings]\n");
             return 2;
         }
     }
@@ -353,6 +730,12 @@ int main(int argc, char **argv)
             connectFigure(o, driveC.path(), figures);
         if (wanted(o, "rows"))
             rowFigures(o, driveC.path(), figures);
+        if (wanted(o, "machine"))
+            machineFigures(o, driveC.path(), figures);
+        if (wanted(o, "save"))
+            saveFigure(o, figures);
+        if (wanted(o, "settings"))
+            settingsReadFigure(o, figures);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "qmr-bench: %s\n", e.what());
         return 1;
