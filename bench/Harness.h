@@ -19,7 +19,7 @@ struct Sample {
 
 struct Figure {
     QString name;
-    QString target; // the target, shown beside the ratio
+    QString target; // the aim for the ratio, shown beside it
     std::vector<Sample> project;
     std::vector<Sample> baseline;
     bool hasRss = false;
