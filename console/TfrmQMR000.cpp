@@ -80,11 +80,6 @@ TfrmQMR000::TfrmQMR000(AppContext &context, QWidget *parent)
 
     page0 = new ConnectionsPage(ui->tsConnections);
     ui->tsConnectionsLayout->addWidget(page0);
-    page1 = new DevicesPage1(context_, ui->tsDevices1);
-    ui->tsDevices1Layout->addWidget(page1);
-    page2 = new DevicesPage2(context_, ui->tsDevices2);
-    ui->tsDevices2Layout->addWidget(page2);
-    page1->clearStatusPanel = [this] { ClearStatusPanel(*statusBar1_, 1); };
 
     statusBar1_ = new StatusBar(ui->centralwidget);
     statusBar1_->setObjectName(QStringLiteral("StatusBar1"));
@@ -140,6 +135,29 @@ TfrmQMR000::TfrmQMR000(AppContext &context, QWidget *parent)
 TfrmQMR000::~TfrmQMR000()
 {
     delete ui;
+}
+
+void TfrmQMR000::buildDevicePages()
+{
+    if (page1_)
+        return;
+    page1_ = new DevicesPage1(context_, ui->tsDevices1);
+    ui->tsDevices1Layout->addWidget(page1_);
+    page2_ = new DevicesPage2(context_, ui->tsDevices2);
+    ui->tsDevices2Layout->addWidget(page2_);
+    page1_->clearStatusPanel = [this] { ClearStatusPanel(*statusBar1_, 1); };
+}
+
+DevicesPage1 *TfrmQMR000::page1()
+{
+    buildDevicePages();
+    return page1_;
+}
+
+DevicesPage2 *TfrmQMR000::page2()
+{
+    buildDevicePages();
+    return page2_;
 }
 
 void TfrmQMR000::showEvent(QShowEvent *event)
@@ -219,13 +237,14 @@ void TfrmQMR000::FormShow()
         close();
         return;
     }
+    buildDevicePages();
 
-    page2->addPrinters(context_.platform.installedPrinters());
+    page2()->addPrinters(context_.platform.installedPrinters());
 
     p.cmbCmnConnector->setCurrentIndex(0);
     p.cmbQVXConnector->setCurrentIndex(0);
     p.cmbLocConnector->setCurrentIndex(0);
-    page1->clearScaleSelections();
+    page1()->clearScaleSelections();
 
     defaultCredentials();
 
@@ -271,19 +290,19 @@ void TfrmQMR000::FormShow()
         fallback(s.ScaleMachine, "Others");
 
         p.edTillLoginWH->setText(s.TillLoginWH);
-        page1->openCardDevice(s);
+        page1()->openCardDevice(s);
         p.edCurrTillDBName->setText(sTillDBName);
         p.chkAllowDBConnect->setChecked(sAllowDBConnect == u"Y");
         p.chkLocStandAloneTill->setChecked(s.LocalStandAloneTill == u"Y");
-        page1->openSignaturePad(s);
-        page2->openCashGuard(s);
-        page1->openRevmax(s);
+        page1()->openSignaturePad(s);
+        page2()->openCashGuard(s);
+        page1()->openRevmax(s);
         // Ticking the biometrics group opens the common session; when that
         // fails the rest of the opening does not run (the error box shows why).
-        page1->openBiometrics(s);
-        page2->openAltPrinters(s);
-        page1->openPoleDisplay(s);
-        page1->openScale(s);
+        page1()->openBiometrics(s);
+        page2()->openAltPrinters(s);
+        page1()->openPoleDisplay(s);
+        page1()->openScale(s);
     }
     p.edCommonHost->setFocus(Qt::OtherFocusReason);
 }
@@ -437,10 +456,18 @@ bool TfrmQMR000::LoadSQLDrivers()
         }
     };
     try {
+        int driver = -1;
+        int description = -1;
         while (rows->next()) {
-            entries.push_back({rows->value(QStringLiteral("SQLDriver")).toString() + QStringLiteral(" - ")
-                                   + rows->value(QStringLiteral("Description")).toString(),
-                               {}});
+            if (driver < 0) {
+                driver = rows->columnIndex(QStringLiteral("SQLDriver"));
+                description = rows->columnIndex(QStringLiteral("Description"));
+            }
+            QString entry;
+            AppendFieldText(entry, *rows, driver);
+            entry += QLatin1String(" - ");
+            AppendFieldText(entry, *rows, description);
+            entries.push_back({std::move(entry), {}});
         }
     } catch (const SqlError &) {
         // A read that fails part-way is reported as a failed read; the lists
@@ -476,12 +503,24 @@ bool TfrmQMR000::LoadDatabases()
     std::vector<PickEntry> entries;
     entries.reserve(size_t(rows->rowCountHint()));
     try {
+        int name = -1, dbase = -1, company = -1, branch = -1, dbHost = -1;
         while (rows->next()) {
-            QString host = rows->value(QStringLiteral("DBHost")).toString();
-            QString database = rows->value(QStringLiteral("DBDbase")).toString();
-            QString display = rows->value(QStringLiteral("DisplayName")).toString() + QStringLiteral(" [")
-                + rows->value(QStringLiteral("DefCO")).toString() + QLatin1Char('-')
-                + rows->value(QStringLiteral("DefBranch")).toString() + QLatin1Char(']');
+            if (name < 0) {
+                name = rows->columnIndex(QStringLiteral("DisplayName"));
+                dbase = rows->columnIndex(QStringLiteral("DBDbase"));
+                company = rows->columnIndex(QStringLiteral("DefCO"));
+                branch = rows->columnIndex(QStringLiteral("DefBranch"));
+                dbHost = rows->columnIndex(QStringLiteral("DBHost"));
+            }
+            QString host = FieldText(*rows, dbHost);
+            QString database = FieldText(*rows, dbase);
+            QString display;
+            AppendFieldText(display, *rows, name);
+            display += QLatin1String(" [");
+            AppendFieldText(display, *rows, company);
+            display += QLatin1Char('-');
+            AppendFieldText(display, *rows, branch);
+            display += QLatin1Char(']');
             if (host == tillHost && database == sTillDBName) {
                 rememberedHost = host;
                 rememberedDatabase = database;
@@ -665,8 +704,8 @@ bool TfrmQMR000::ValidateEntries()
     s.SignPadType.clear();
     s.TillLoginWH.clear();
 
-    page2->takeAltPrinters(s);
-    if (auto failure = page1->takeCardDevice(s)) {
+    page2()->takeAltPrinters(s);
+    if (auto failure = page1()->takeCardDevice(s)) {
         failCheck(failure->message, failure->focus, 1);
         return false;
     }
@@ -674,7 +713,7 @@ bool TfrmQMR000::ValidateEntries()
         sAllowDBConnect = QStringLiteral("Y");
     if (!p.chkLocStandAloneTill->isChecked())
         sStandAlone = QStringLiteral("N");
-    page1->takeSignaturePad(s);
+    page1()->takeSignaturePad(s);
 
     sCmnConnector = ConnectorCodeOf(p.cmbCmnConnector->currentText());
     if (blank(sCmnConnector)) {
@@ -722,14 +761,14 @@ bool TfrmQMR000::ValidateEntries()
     }
 
     s.TillLoginWH = ConnectorCodeOf(p.cmbWH->currentText());
-    page2->takeCashGuard(s);
-    page1->takeRevmax(s);
-    page1->takeBiometrics(s);
-    if (auto failure = page1->takePoleDisplay(s)) {
+    page2()->takeCashGuard(s);
+    page1()->takeRevmax(s);
+    page1()->takeBiometrics(s);
+    if (auto failure = page1()->takePoleDisplay(s)) {
         failCheck(failure->message, failure->focus, 1);
         return false;
     }
-    if (auto failure = page1->takeScale(s)) {
+    if (auto failure = page1()->takeScale(s)) {
         failCheck(failure->message, failure->focus, 1);
         return false;
     }

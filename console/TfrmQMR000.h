@@ -37,8 +37,11 @@ public:
 
     ::Ui::TfrmQMR000 *ui;
     ConnectionsPage *page0 = nullptr; // tab 0
-    DevicesPage1 *page1 = nullptr;    // tab 1
-    DevicesPage2 *page2 = nullptr;    // tab 2
+    // Tabs 1 and 2, hidden behind tab 0 until the operator is accepted: they
+    // are built when first needed (at the latest right after the log-in), so
+    // that the window reaches the log-in window without them.
+    DevicesPage1 *page1();
+    DevicesPage2 *page2();
     StatusBar *statusBar1() const { return statusBar1_; }
     QMenu *windowMenu() const { return windowMenu_; }
 
@@ -93,6 +96,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildDevicePages();
+    DevicesPage1 *page1_ = nullptr;
+    DevicesPage2 *page2_ = nullptr;
     // Runs one action; a raised failure is shown in the standard error box.
     void runAction(const std::function<void()> &action);
     void showError(const QString &text);

@@ -3,7 +3,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace qmr {
 
@@ -249,10 +251,55 @@ QString BuildOdbcConnectionString(const QString &driverName, const SqlConnectPar
     return text;
 }
 
-BufferedRows::BufferedRows(QStringList columns, std::vector<QVariant> fields, std::optional<SqlError> failure)
-    : columns_(std::move(columns)), fields_(std::move(fields)), failure_(std::move(failure))
+char16_t *ResultText::room(qsizetype units)
 {
-    rowCount_ = columns_.isEmpty() ? 0 : int(fields_.size() / size_t(columns_.size()));
+    if (capacity_ - used_ < units) {
+        const qsizetype capacity = std::max({capacity_ * 2, used_ + units, qsizetype(4096)});
+        auto text = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity));
+        if (used_ > 0)
+            std::memcpy(text.get(), text_.get(), size_t(used_) * sizeof(char16_t));
+        text_ = std::move(text);
+        capacity_ = capacity;
+    }
+    return text_.get() + used_;
+}
+
+void ResultText::endField()
+{
+    fields_.push_back({fieldStart_, used_ - fieldStart_});
+    fieldStart_ = used_;
+}
+
+void ResultText::appendNull()
+{
+    used_ = fieldStart_;
+    fields_.push_back({fieldStart_, -1});
+}
+
+void ResultText::truncate(qsizetype count)
+{
+    if (count >= fieldCount()) {
+        used_ = fieldStart_;
+        return;
+    }
+    used_ = fieldStart_ = fields_[size_t(count)].offset;
+    fields_.resize(size_t(count));
+}
+
+QStringView ResultText::view(qsizetype field) const
+{
+    const Field &f = fields_[size_t(field)];
+    if (f.length < 0)
+        return {};
+    if (f.length == 0)
+        return QStringView(u"");
+    return QStringView(text_.get() + f.offset, f.length);
+}
+
+BufferedRows::BufferedRows(QStringList columns, ResultText text, std::optional<SqlError> failure)
+    : columns_(std::move(columns)), text_(std::move(text)), failure_(std::move(failure))
+{
+    rowCount_ = columns_.isEmpty() ? 0 : int(text_.fieldCount() / qsizetype(columns_.size()));
 }
 
 bool BufferedRows::next()
@@ -271,32 +318,38 @@ QString BufferedRows::columnName(int column) const
     return columns_.value(column);
 }
 
-const QVariant &BufferedRows::field(int column) const
+qsizetype BufferedRows::field(int column) const
 {
     if (current_ < 0 || current_ >= rowCount_)
         throw SqlError(QStringLiteral("No current record."));
     if (column < 0 || column >= int(columns_.size()))
         throw SqlError(QStringLiteral("Field index out of range: %1.").arg(column));
-    return fields_[size_t(current_) * size_t(columns_.size()) + size_t(column)];
+    return qsizetype(current_) * qsizetype(columns_.size()) + column;
 }
 
 QVariant BufferedRows::value(int column) const
 {
-    return field(column);
+    const QStringView text = text_.view(field(column));
+    if (text.isNull())
+        return QVariant();
+    // An empty value is an empty string, never a NULL.
+    return text.isEmpty() ? QVariant(QString(QLatin1String(""))) : QVariant(text.toString());
 }
 
 QVariant BufferedRows::value(const QString &column) const
 {
-    for (int i = 0; i < int(columns_.size()); ++i) {
-        if (columns_.at(i).compare(column, Qt::CaseInsensitive) == 0)
-            return field(i);
-    }
-    throw SqlError(QStringLiteral("Field '%1' not found").arg(column));
+    return value(columnIndex(column));
 }
 
 bool BufferedRows::isNull(int column) const
 {
-    return field(column).isNull();
+    return text_.isNull(field(column));
+}
+
+bool BufferedRows::textView(int column, QStringView &text) const
+{
+    text = text_.view(field(column));
+    return true;
 }
 
 OdbcConnection::OdbcConnection(QString driverName) : driverName_(std::move(driverName)) {}
@@ -427,37 +480,33 @@ SQLRETURN executeDirect(SQLHSTMT statement, const QString &sql)
     return SQLExecDirectW(statement, const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));
 }
 
-// One column of the current row as text; a null value gives a null QVariant.
-// `buffer` is the statement's one read buffer, reused for every field: a
-// result of thousands of rows must not cost an allocation (and a zero fill)
-// per field. A value that fits is turned into its string once; only a longer
-// one is gathered piece by piece.
-QVariant readText(SQLHSTMT statement, SQLUSMALLINT column, std::vector<SQLWCHAR> &buffer)
+// One column of the current row, read as text into the result's buffer. A
+// value that fits the room offered is read in one call; a longer one arrives
+// in pieces, each offered twice the room of the last.
+void readText(SQLHSTMT statement, SQLUSMALLINT column, ResultText &out)
 {
-    const SQLLEN capacity = SQLLEN((buffer.size() - 1) * sizeof(SQLWCHAR));
-    QString text;
-    bool partial = false;
+    qsizetype piece = 1024; // UTF-16 units offered per call, the terminating NUL included
     for (;;) {
+        char16_t *room = out.room(piece);
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_WCHAR, buffer.data(),
-                                        SQLLEN(buffer.size() * sizeof(SQLWCHAR)), &indicator);
+        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_WCHAR, room,
+                                        SQLLEN(piece * qsizetype(sizeof(SQLWCHAR))), &indicator);
         if (rc == SQL_NO_DATA)
             break;
         if (!SQL_SUCCEEDED(rc))
             raise(SQL_HANDLE_STMT, statement, QStringLiteral("A field could not be read."));
-        if (indicator == SQL_NULL_DATA)
-            return QVariant();
+        if (indicator == SQL_NULL_DATA) {
+            out.appendNull();
+            return;
+        }
+        const SQLLEN capacity = SQLLEN((piece - 1) * qsizetype(sizeof(SQLWCHAR)));
         const bool complete = indicator != SQL_NO_TOTAL && indicator <= capacity;
-        const qsizetype units = qsizetype((complete ? indicator : capacity) / SQLLEN(sizeof(SQLWCHAR)));
-        if (complete && !partial)
-            return units > 0 ? QVariant(fromWide(buffer.data(), units)) : QVariant(QString(QLatin1String("")));
-        text.append(reinterpret_cast<const QChar *>(buffer.data()), units);
-        partial = true;
+        out.keep(qsizetype((complete ? indicator : capacity) / SQLLEN(sizeof(SQLWCHAR))));
         if (complete)
             break;
+        piece = std::min<qsizetype>(piece * 2, qsizetype(1) << 20);
     }
-    // An empty value is an empty string, never a NULL.
-    return text.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(text);
+    out.endField();
 }
 
 // Reads the remaining results of a batch so that an error raised by a later
@@ -542,7 +591,7 @@ long long OdbcConnection::executeUnchecked(const QString &sql)
 std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
 {
     if (sql.isEmpty())
-        return std::make_unique<BufferedRows>(QStringList(), std::vector<QVariant>());
+        return std::make_unique<BufferedRows>(QStringList(), ResultText());
     Handle statement(SQL_HANDLE_STMT, dbc_->get(), SQL_HANDLE_DBC);
     const SQLHSTMT stmt = statement.get();
     SQLRETURN rc = executeDirect(stmt, sql);
@@ -550,9 +599,8 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
         statement.fail(QStringLiteral("The statement failed."));
 
     QStringList columns;
-    // Every field of every row in one array, row after row: no allocation per row.
-    std::vector<QVariant> fields;
-    std::vector<SQLWCHAR> buffer(1024);
+    // Every field of every row in one buffer, row after row: no allocation per field.
+    ResultText fields;
     // The first result that has columns is the result set; counts before it
     // (e.g. of a SET) are passed over.
     while (rc != SQL_NO_DATA) {
@@ -577,7 +625,7 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
                     if (!SQL_SUCCEEDED(fetched))
                         statement.fail(QStringLiteral("The rows could not be read."));
                     for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(count); ++column)
-                        fields.push_back(readText(stmt, column, buffer));
+                        readText(stmt, column, fields);
                 }
                 drainResults(stmt, nullptr);
             } catch (const SqlError &error) {
@@ -585,8 +633,8 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
                 // may still reopen it. Rows already read go to the caller,
                 // followed by the failure; reopening then would repeat them.
                 // A row that failed half-way is not one of them.
-                fields.resize(fields.size() - fields.size() % size_t(count));
-                if (fields.empty())
+                fields.truncate(fields.fieldCount() - fields.fieldCount() % count);
+                if (fields.fieldCount() == 0)
                     throw;
                 return std::make_unique<BufferedRows>(std::move(columns), std::move(fields), classified(error));
             }

@@ -5,6 +5,7 @@
 #include "db/SqlClient.h"
 
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,41 @@ ServerAddress ParseServerName(const QString &server);
 // The driver's message without its "[vendor][component]" prefixes.
 QString StripDriverPrefixes(const QString &text);
 
+// Every field of a result as text, row after row, in one buffer: a result of
+// thousands of rows costs a few allocations rather than one per field. The
+// driver writes each field straight into the buffer's free end.
+class ResultText {
+public:
+    ResultText() = default;
+    ResultText(ResultText &&) noexcept = default;
+    ResultText &operator=(ResultText &&) noexcept = default;
+
+    qsizetype fieldCount() const { return qsizetype(fields_.size()); }
+    // Room for at least `units` UTF-16 units after the kept text.
+    char16_t *room(qsizetype units);
+    // The first `units` units of the room become part of the field being read.
+    void keep(qsizetype units) { used_ += units; }
+    // Ends the field being read: it holds the units kept since the last field ended.
+    void endField();
+    void appendNull();
+    // Drops the fields from `count` on (and whatever was kept after them).
+    void truncate(qsizetype count);
+    bool isNull(qsizetype field) const { return fields_[size_t(field)].length < 0; }
+    // A null view for a NULL, an empty one for an empty value.
+    QStringView view(qsizetype field) const;
+
+private:
+    struct Field {
+        qsizetype offset;
+        qsizetype length; // -1: NULL
+    };
+    std::unique_ptr<char16_t[]> text_;
+    qsizetype used_ = 0;
+    qsizetype capacity_ = 0;
+    qsizetype fieldStart_ = 0;
+    std::vector<Field> fields_;
+};
+
 // A fully fetched result set. The rows are read when the statement runs, so the
 // connection is free again at once (the company session has no MARS).
 // A result that failed part-way keeps the rows read before the failure: next()
@@ -49,9 +85,8 @@ QString StripDriverPrefixes(const QString &text);
 // that a list shows what arrived and reports the rest.
 class BufferedRows : public SqlRows {
 public:
-    // `fields` holds every field of every row, row after row (columns.size() per row).
-    BufferedRows(QStringList columns, std::vector<QVariant> fields,
-                 std::optional<SqlError> failure = std::nullopt);
+    // `text` holds every field of every row, row after row (columns.size() per row).
+    BufferedRows(QStringList columns, ResultText text, std::optional<SqlError> failure = std::nullopt);
     // True while rows remain; after the last one false, or throws the failure
     // that ended the result (on every later call too).
     bool next() override;
@@ -61,14 +96,16 @@ public:
     QVariant value(const QString &column) const override;
     // Looks at the field where it lies: the loaders ask before every read.
     bool isNull(int column) const override;
-    // The current row's field without a copy; throws as value() does.
-    const QVariant &field(int column) const;
+    bool textView(int column, QStringView &text) const override;
     int rowCount() const { return rowCount_; }
     int rowCountHint() const override { return rowCount_; }
 
 private:
+    // The current row's field's position in the text; throws when there is none.
+    qsizetype field(int column) const;
+
     QStringList columns_;
-    std::vector<QVariant> fields_;
+    ResultText text_;
     std::optional<SqlError> failure_;
     int rowCount_ = 0;
     int current_ = -1;

@@ -19,4 +19,30 @@ bool SqlError::linkLost() const
     return false;
 }
 
+int SqlRows::columnIndex(const QString &column) const
+{
+    for (int i = 0; i < columnCount(); ++i) {
+        if (columnName(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    throw SqlError(QStringLiteral("Field '%1' not found").arg(column));
+}
+
+QString FieldText(const SqlRows &rows, int column)
+{
+    QStringView text;
+    if (rows.textView(column, text))
+        return text.isNull() ? QString() : text.toString();
+    return rows.value(column).toString();
+}
+
+void AppendFieldText(QString &out, const SqlRows &rows, int column)
+{
+    QStringView text;
+    if (rows.textView(column, text))
+        out.append(text);
+    else
+        out.append(rows.value(column).toString());
+}
+
 } // namespace qmr

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <memory>
 #include <stdexcept>
@@ -62,7 +63,23 @@ public:
     virtual bool isNull(int column) const { return value(column).isNull(); }
     // Rows the result is known to hold (to size what is built from it); 0 when unknown.
     virtual int rowCountHint() const { return 0; }
+    // The current row's field as text without a copy, valid until the next
+    // call of next(); a NULL gives a null view. False when the rows are not
+    // kept as text: then read value(). Throws as value() does.
+    virtual bool textView(int column, QStringView &text) const
+    {
+        (void)column;
+        (void)text;
+        return false;
+    }
+    // The position of a column by name (case-insensitive); throws SqlError when no column has it.
+    virtual int columnIndex(const QString &column) const;
 };
+
+// The current row's field as text; a NULL gives an empty string.
+QString FieldText(const SqlRows &rows, int column);
+// Appends the current row's field as text to `out` (nothing for a NULL).
+void AppendFieldText(QString &out, const SqlRows &rows, int column);
 
 class SqlConnection {
 public:

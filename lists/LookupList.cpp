@@ -135,6 +135,26 @@ QString LookupValueText(const SqlRows &rows, int column)
     return VariantText(rows.value(column));
 }
 
+namespace {
+void appendLookupValue(QString &out, const SqlRows &rows, int column)
+{
+    QStringView text;
+    if (column >= 0 && column < rows.columnCount() && rows.textView(column, text) && !text.isNull())
+        out.append(text);
+    else
+        out.append(LookupValueText(rows, column));
+}
+} // namespace
+
+QString LookupPairText(const SqlRows &rows)
+{
+    QString text;
+    appendLookupValue(text, rows, 0);
+    text += QLatin1String(" - ");
+    appendLookupValue(text, rows, 1);
+    return text;
+}
+
 QString LookupValueText(const SqlRows &rows, const QString &column)
 {
     const QVariant value = rows.value(column);

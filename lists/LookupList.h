@@ -43,6 +43,10 @@ QString PlainNumber(double value);
 // item cannot show.
 QString LookupValueText(const SqlRows &rows, int column);
 QString LookupValueText(const SqlRows &rows, const QString &column);
+// "<column 0> - <column 1>": the text of a plain two-column list entry, built
+// without copies when the rows keep their values as text. Throws as
+// LookupValueText does.
+QString LookupPairText(const SqlRows &rows);
 // Text of any non-NULL value (numbers as PlainNumber, dates as yyyy-MM-dd).
 QString VariantText(const QVariant &value);
 

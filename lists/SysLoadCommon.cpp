@@ -225,7 +225,7 @@ void slc_LoadComboFrom(const LookupRowSource &source, const SystemErrorReport &r
         std::unique_ptr<SqlRows> rows = source(sql);
         entries.reserve(size_t(rows->rowCountHint()));
         while (rows->next())
-            entries.push_back({LookupValueText(*rows, 0) + QStringLiteral(" - ") + LookupValueText(*rows, 1), {}});
+            entries.push_back({LookupPairText(*rows), {}});
     } catch (const SqlError &error) {
         failed = true;
         failure = error.text();

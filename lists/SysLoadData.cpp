@@ -551,7 +551,7 @@ QString itemText(ItemFormat format, const SqlRows &rows)
     case ItemFormat::Plain:
         break;
     }
-    return LookupValueText(rows, 0) + s(" - ") + LookupValueText(rows, 1);
+    return LookupPairText(rows);
 }
 
 } // namespace

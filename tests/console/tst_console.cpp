@@ -224,8 +224,9 @@ private slots:
         });
         window_->FormShow();
         QVERIFY(window_->closed());
-        // Nothing was touched: no printers, no defaults, no stored values.
-        QCOMPARE(combo("cmbTillAltPrinter1")->count(), 0);
+        // Nothing was touched: no printers (the device tabs are not even
+        // built), no defaults, no stored values.
+        QVERIFY(!window_->findChild<QComboBox *>(QStringLiteral("cmbTillAltPrinter1")));
         QCOMPARE(edit("edCommonUser")->text(), QString());
         QCOMPARE(edit("edCommonHost")->text(), QString());
         QCOMPARE(test_->dialogs.errorBoxes, how == 1 ? QStringList{"log-in window failed"} : QStringList{});

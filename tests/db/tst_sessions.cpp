@@ -88,6 +88,8 @@ private slots:
     void droppedLinkPolicy();
     void resultFailingPartWay_data();
     void resultFailingPartWay();
+    void textOfEverySize_data();
+    void textOfEverySize();
     void spid();
     void afterConnectNotifies();
 
@@ -626,6 +628,61 @@ void TestSessions::resultFailingPartWay()
     while (again->next())
         ++count;
     QCOMPARE(count, 5);
+}
+
+void TestSessions::textOfEverySize_data()
+{
+    // Values are read in pieces of 1,023 UTF-16 units into one buffer per
+    // result: sizes around a piece, many pieces, and characters of two units
+    // that may straddle a piece boundary.
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("repeat");
+    QTest::newRow("empty") << "x" << 0;
+    QTest::newRow("one") << "x" << 1;
+    QTest::newRow("fills a piece") << "x" << 1023;
+    QTest::newRow("one over a piece") << "x" << 1024;
+    QTest::newRow("many pieces") << "abcdefg" << 10000;
+    QTest::newRow("two-unit characters") << QString::fromUtf8("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80") << 700;
+}
+
+void TestSessions::textOfEverySize()
+{
+    QFETCH(QString, unit);
+    QFETCH(int, repeat);
+    const QString text = unit.repeated(repeat);
+    // Enough rows that the result's buffer grows several times.
+    QString insert = "INSERT INTO qmr_probe (id, note) VALUES ";
+    for (int id = 1; id <= 40; ++id)
+        insert += QString("%1(%2,'%3')").arg(id > 1 ? "," : "").arg(id).arg(text);
+    QVERIFY(server_.execSqlite("QVXCompany01", insert));
+    AppContext &app = test_->context();
+    setCommon("QVXCompany01");
+    QVERIFY(app.cData()->ConnectDB_Common());
+
+    std::unique_ptr<SqlRows> rows;
+    try {
+        rows = app.cData()->open("SELECT id, note, NULL AS absent, '' AS blanktext FROM qmr_probe ORDER BY id");
+    } catch (const SqlError &error) {
+        QFAIL(qPrintable(error.text()));
+    }
+    int count = 0;
+    while (rows->next()) {
+        ++count;
+        QCOMPARE(rows->value("id").toInt(), count);
+        const QVariant note = rows->value(1);
+        QVERIFY(!note.isNull() && !rows->isNull(1));
+        QCOMPARE(note.toString().size(), text.size());
+        QCOMPARE(note.toString(), text);
+        QCOMPARE(FieldText(*rows, 1), text);
+        QString appended = "<";
+        AppendFieldText(appended, *rows, 1);
+        QCOMPARE(appended, "<" + text);
+        // NULL and empty stay apart.
+        QVERIFY(rows->isNull(2) && rows->value(2).isNull() && FieldText(*rows, 2).isNull());
+        QVERIFY(!rows->isNull(3) && !rows->value(3).isNull() && rows->value(3).toString().isEmpty());
+        QVERIFY(!FieldText(*rows, 3).isNull());
+    }
+    QCOMPARE(count, 40);
 }
 
 void TestSessions::spid()
