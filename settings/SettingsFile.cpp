@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QHash>
+#include <QSet>
 #include <QTextStream>
 
 #include <cerrno>
@@ -175,9 +176,12 @@ QString decodeProfileBytes(const QByteArray &bytes)
 // within it wins. A line without "=" is a key without a value: it reads as
 // missing, yet it still hides a later line with the same key. Comment lines
 // (";") need no rule of their own: their names never match a key.
+//
+// Only the sections in `wanted` (as name keys) are kept: a file shared with
+// other programs may hold thousands of sections the console never reads.
 class ProfileText {
 public:
-    explicit ProfileText(const QString &text)
+    ProfileText(const QString &text, const QSet<QString> &wanted)
     {
         Section *current = nullptr;
         bool skipping = false;
@@ -187,15 +191,19 @@ public:
             qsizetype end = pos;
             while (end < size && text.at(end) != u'\n' && text.at(end) != u'\r')
                 ++end;
-            const QString line = profileTrimmed(QStringView(text).sliced(pos, end - pos));
+            const QStringView raw = QStringView(text).sliced(pos, end - pos);
             pos = end + 1;
+            // Outside a kept section only a header matters, and a header has a "[".
+            if ((!current || skipping) && !raw.contains(u'['))
+                continue;
+            const QString line = profileTrimmed(raw);
             if (line.isEmpty())
                 continue;
             if (line.startsWith(u'[')) {
                 const qsizetype close = line.lastIndexOf(u']');
                 if (close > 0) {
                     const QString name = nameKey(QStringView(line).sliced(1, close - 1));
-                    skipping = sections_.contains(name);
+                    skipping = !wanted.contains(name) || sections_.contains(name);
                     current = skipping ? nullptr : &sections_[name];
                     continue;
                 }
@@ -240,6 +248,18 @@ private:
     using Section = QHash<QString, std::optional<QString>>;
     QHash<QString, Section> sections_;
 };
+
+// The sections the record is read from, as name keys.
+const QSet<QString> &recordSections()
+{
+    static const QSet<QString> sections = [] {
+        QSet<QString> names;
+        for (const KeyDef &k : KeyTable)
+            names.insert(nameKey(QString::fromLatin1(k.section)));
+        return names;
+    }();
+    return sections;
+}
 
 void applyProfile(const ProfileText &profile, WorkstationSettings &record)
 {
@@ -328,7 +348,7 @@ ReadResult readInto(const QString &driveCRoot, WorkstationSettings &record)
     // A file that is there but cannot be read is reported rather than taken
     // as "every key missing": that would put defaults on the page, and the
     // next Save would store them over the real settings.
-    applyProfile(ProfileText(decodeProfileBytes(readSettingsBytes(path))), record);
+    applyProfile(ProfileText(decodeProfileBytes(readSettingsBytes(path)), recordSections()), record);
     return ReadResult::Read;
 }
 
@@ -520,7 +540,7 @@ bool ReadSettingsFile(const QString &driveCRoot, WorkstationSettings &record)
 
 void ReadSettingsBytes(const QByteArray &bytes, WorkstationSettings &record)
 {
-    applyProfile(ProfileText(decodeProfileBytes(bytes)), record);
+    applyProfile(ProfileText(decodeProfileBytes(bytes), recordSections()), record);
 }
 
 bool ReadSettingsFile()
