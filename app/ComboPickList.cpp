@@ -135,8 +135,9 @@ ComboPickList::ComboPickList(QComboBox *combo, int columns, const QList<int> &wi
     model_->append(std::move(existing));
     {
         const QSignalBlocker blocker(combo_);
+        // The combo shows column 0 by default; setting it again would build the
+        // drop-down before anyone opens it.
         combo_->setModel(model_);
-        combo_->setModelColumn(0);
         combo_->setCurrentIndex(current);
     }
     if (columns == 1)

@@ -157,7 +157,11 @@ int main(int argc, char **argv)
         // The console first, so it is the main window; then the data modules.
         qmr::TfrmQMR000 console(context);
         qmr::CreateDataModules(context);
+        // Showing runs the opening first (the log-in); a refused operator
+        // closes the console before it ever appears.
         console.show();
+        if (console.closed())
+            return 0;
         return app.exec();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "quorvex-registration: %s\n", e.what());

@@ -160,13 +160,21 @@ DevicesPage2 *TfrmQMR000::page2()
     return page2_;
 }
 
-void TfrmQMR000::showEvent(QShowEvent *event)
+void TfrmQMR000::setVisible(bool visible)
 {
-    QMainWindow::showEvent(event);
-    if (opened_)
+    // The opening runs when the window is first asked to appear, before it
+    // does, as a form's show event does on Windows: the log-in window comes
+    // first, alone, and an operator who is refused never sees the console.
+    if (visible && !opened_) {
+        runAction([this] { FormShow(); });
+        if (closing_)
+            return;
+        QMainWindow::setVisible(true);
+        // The keyboard goes to the console, as it went to the log-in window.
+        activateWindow();
         return;
-    // The opening runs once the window is on screen.
-    QTimer::singleShot(0, this, [this] { runAction([this] { FormShow(); }); });
+    }
+    QMainWindow::setVisible(visible);
 }
 
 void TfrmQMR000::runAction(const std::function<void()> &action)

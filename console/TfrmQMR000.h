@@ -92,7 +92,7 @@ public:
     QString unreadableSettingsFile() const { return unreadableSettingsFile_; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void setVisible(bool visible) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

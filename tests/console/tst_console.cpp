@@ -233,6 +233,44 @@ private slots:
         QCOMPARE(test_->dialogs.messageBoxes, how == 2 ? QStringList{"Password INVALID"} : QStringList{});
     }
 
+    // Showing the console runs the opening first: the log-in window comes
+    // while the console is still hidden, and a refused operator never sees it.
+    void showingRunsTheOpeningFirst_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("refused") << false;
+    }
+    void showingRunsTheOpeningFirst()
+    {
+        QFETCH(bool, accept);
+        bool consoleVisibleDuringLogIn = true;
+        test_->dialogs.queue([&](QDialog &window) {
+            consoleVisibleDuringLogIn = window_->isVisible();
+            auto &dialog = dynamic_cast<TfrmCMN990 &>(window);
+            dialog.show();
+            QTest::keyClicks(dialog.edUserCode, QStringLiteral("KADNULP"));
+            QTest::keyClick(dialog.edUserCode, Qt::Key_Return);
+            QTest::keyClicks(dialog.edUserPswd, accept ? QStringLiteral("1312") : QStringLiteral("9999"));
+            QTest::keyClick(dialog.edUserPswd, Qt::Key_Return);
+            if (!accept)
+                dialog.btnCancel->click();
+            if (dialog.isVisible())
+                dialog.close();
+            return dialog.result();
+        });
+        window_->show();
+        QVERIFY(!consoleVisibleDuringLogIn);
+        QCOMPARE(window_->isVisible(), accept);
+        QCOMPARE(window_->closed(), !accept);
+        QCOMPARE(test_->dialogs.messageBoxes, accept ? QStringList{} : QStringList{"Password INVALID"});
+        if (accept) // the opening went on: the defaults are in place
+            QCOMPARE(edit("edCommonUser")->text(), DefaultUser);
+        // Showing it again does not run the opening again.
+        window_->hide();
+        window_->show();
+    }
+
     void openingWithoutSettingsFile()
     {
         open();
