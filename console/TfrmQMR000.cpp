@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QTimer>
 
 namespace qmr {
@@ -398,7 +399,7 @@ void TfrmQMR000::ConnectCommon()
     p.lblCOmmonStatus->setText(QStringLiteral("Connected to: ") + s.CommonDBName);
     p.lblCOmmonStatus->show();
     p.lblConnecting->setText(QStringLiteral("* Loading Log-in Database List....."));
-    p.lblConnecting->setStyleSheet(QString());
+    p.lblConnecting->setPalette(QPalette()); // the window's colours
     p.lblConnecting->show();
     letEventsRun();
     commonConnString_.set(s.CommonConnString, s.CommonPswd);
@@ -431,7 +432,11 @@ void TfrmQMR000::ConnectCommon()
             SelectComboItem(s.CommonSvrCat, *page0->serverCategory, 1);
 
         p.lblConnecting->setText(QStringLiteral("Log-in List Loaded. Ready to Connect..."));
-        p.lblConnecting->setStyleSheet(QStringLiteral("color: green;"));
+        // A palette rather than a style sheet: restyling a widget costs more
+        // than the rest of the action.
+        QPalette green = p.lblConnecting->palette();
+        green.setColor(QPalette::WindowText, Qt::darkGreen);
+        p.lblConnecting->setPalette(green);
         letEventsRun();
     } catch (...) {
         SetScreenCursor(QStringLiteral("RESET"));
@@ -677,9 +682,16 @@ void TfrmQMR000::showConnectionStrings()
     // The memos follow the password boxes: masked while they are masked.
     const bool reveal = !IsMasked(page0->ui->edCommonPswd);
     const auto shown = [reveal](const ShownConnString &c) { return reveal ? c.raw : c.masked; };
-    ui->memCommon->setPlainText(shown(commonConnString_));
-    ui->memQuorvex->setPlainText(shown(quorvexConnString_));
-    ui->memTill->setPlainText(shown(tillConnString_));
+    // Setting a memo's text lays out a whole document: only changed texts are set.
+    const std::pair<QPlainTextEdit *, QString> memos[] = {{ui->memCommon, shown(commonConnString_)},
+                                                          {ui->memQuorvex, shown(quorvexConnString_)},
+                                                          {ui->memTill, shown(tillConnString_)}};
+    for (size_t i = 0; i < std::size(memos); ++i) {
+        if (memos[i].second == memoTexts_[i])
+            continue;
+        memoTexts_[i] = memos[i].second;
+        memos[i].first->setPlainText(memos[i].second);
+    }
 }
 
 // ---------------------------------------------------------------- validation and save

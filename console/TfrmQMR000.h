@@ -99,6 +99,7 @@ private:
     void buildDevicePages();
     DevicesPage1 *page1_ = nullptr;
     DevicesPage2 *page2_ = nullptr;
+    QString memoTexts_[3]; // what the three connection-string memos show
     // Runs one action; a raised failure is shown in the standard error box.
     void runAction(const std::function<void()> &action);
     void showError(const QString &text);
