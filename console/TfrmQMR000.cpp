@@ -476,10 +476,12 @@ bool TfrmQMR000::LoadSQLDrivers()
                 driver = rows->columnIndex(QStringLiteral("SQLDriver"));
                 description = rows->columnIndex(QStringLiteral("Description"));
             }
+            QString held[2];
+            const QStringView code = FieldView(*rows, driver, held[0]);
+            const QStringView text = FieldView(*rows, description, held[1]);
             QString entry;
-            AppendFieldText(entry, *rows, driver);
-            entry += QLatin1String(" - ");
-            AppendFieldText(entry, *rows, description);
+            entry.reserve(code.size() + 3 + text.size());
+            entry.append(code).append(QLatin1String(" - ")).append(text);
             entries.push_back({std::move(entry), {}});
         }
     } catch (const SqlError &) {
@@ -527,13 +529,14 @@ bool TfrmQMR000::LoadDatabases()
             }
             QString host = FieldText(*rows, dbHost);
             QString database = FieldText(*rows, dbase);
+            QString held[3];
+            const QStringView nameText = FieldView(*rows, name, held[0]);
+            const QStringView companyText = FieldView(*rows, company, held[1]);
+            const QStringView branchText = FieldView(*rows, branch, held[2]);
             QString display;
-            AppendFieldText(display, *rows, name);
-            display += QLatin1String(" [");
-            AppendFieldText(display, *rows, company);
-            display += QLatin1Char('-');
-            AppendFieldText(display, *rows, branch);
-            display += QLatin1Char(']');
+            display.reserve(nameText.size() + companyText.size() + branchText.size() + 4);
+            display.append(nameText).append(QLatin1String(" [")).append(companyText).append(QLatin1Char('-'));
+            display.append(branchText).append(QLatin1Char(']'));
             if (host == tillHost && database == sTillDBName) {
                 rememberedHost = host;
                 rememberedDatabase = database;

@@ -10,6 +10,17 @@ bool isBlankOrControl(QChar c)
     return c.unicode() <= 32;
 }
 
+QStringView trimmedView(QStringView text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isBlankOrControl(text.at(first)))
+        ++first;
+    while (last > first && isBlankOrControl(text.at(last - 1)))
+        --last;
+    return text.sliced(first, last - first);
+}
+
 QString applyFlag(QString part, const QString &flag)
 {
     if (flag == u"N")
@@ -43,12 +54,18 @@ QString TextAfter(const QString &text, QChar separator, const QString &flag)
 
 int FindComboItem(const QString &value, const PickList &list, int mode)
 {
-    const QString wanted = TrimBlanks(value);
+    // Lists hold thousands of entries: the parts are compared where they lie.
+    const QStringView wanted = trimmedView(value);
     const int n = list.count();
     for (int i = 0; i < n; ++i) {
         const QString entry = list.itemText(i);
-        const QString compared = mode == 1 ? TextBefore(entry, u'-', QStringLiteral("Y")) : TrimBlanks(entry);
-        if (compared == wanted)
+        QStringView compared(entry);
+        if (mode == 1) {
+            const qsizetype at = compared.indexOf(u'-');
+            if (at >= 0)
+                compared.truncate(at);
+        }
+        if (trimmedView(compared) == wanted)
             return i;
     }
     return -1;

@@ -251,23 +251,14 @@ QString BuildOdbcConnectionString(const QString &driverName, const SqlConnectPar
     return text;
 }
 
-char16_t *ResultText::room(qsizetype units)
+void ResultText::grow(qsizetype units)
 {
-    if (capacity_ - used_ < units) {
-        const qsizetype capacity = std::max({capacity_ * 2, used_ + units, qsizetype(4096)});
-        auto text = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity));
-        if (used_ > 0)
-            std::memcpy(text.get(), text_.get(), size_t(used_) * sizeof(char16_t));
-        text_ = std::move(text);
-        capacity_ = capacity;
-    }
-    return text_.get() + used_;
-}
-
-void ResultText::endField()
-{
-    fields_.push_back({fieldStart_, used_ - fieldStart_});
-    fieldStart_ = used_;
+    const qsizetype capacity = std::max({capacity_ * 2, used_ + units, qsizetype(4096)});
+    auto text = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity));
+    if (used_ > 0)
+        std::memcpy(text.get(), text_.get(), size_t(used_) * sizeof(char16_t));
+    text_ = std::move(text);
+    capacity_ = capacity;
 }
 
 void ResultText::appendNull()

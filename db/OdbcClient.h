@@ -54,11 +54,20 @@ public:
 
     qsizetype fieldCount() const { return qsizetype(fields_.size()); }
     // Room for at least `units` UTF-16 units after the kept text.
-    char16_t *room(qsizetype units);
+    char16_t *room(qsizetype units)
+    {
+        if (capacity_ - used_ < units)
+            grow(units);
+        return text_.get() + used_;
+    }
     // The first `units` units of the room become part of the field being read.
     void keep(qsizetype units) { used_ += units; }
     // Ends the field being read: it holds the units kept since the last field ended.
-    void endField();
+    void endField()
+    {
+        fields_.push_back({fieldStart_, used_ - fieldStart_});
+        fieldStart_ = used_;
+    }
     void appendNull();
     // Drops the fields from `count` on (and whatever was kept after them).
     void truncate(qsizetype count);
@@ -67,6 +76,8 @@ public:
     QStringView view(qsizetype field) const;
 
 private:
+    void grow(qsizetype units);
+
     struct Field {
         qsizetype offset;
         qsizetype length; // -1: NULL

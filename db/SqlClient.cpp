@@ -36,13 +36,13 @@ QString FieldText(const SqlRows &rows, int column)
     return rows.value(column).toString();
 }
 
-void AppendFieldText(QString &out, const SqlRows &rows, int column)
+QStringView FieldView(const SqlRows &rows, int column, QString &holder)
 {
     QStringView text;
     if (rows.textView(column, text))
-        out.append(text);
-    else
-        out.append(rows.value(column).toString());
+        return text;
+    holder = rows.value(column).toString();
+    return holder;
 }
 
 } // namespace qmr

@@ -78,8 +78,9 @@ public:
 
 // The current row's field as text; a NULL gives an empty string.
 QString FieldText(const SqlRows &rows, int column);
-// Appends the current row's field as text to `out` (nothing for a NULL).
-void AppendFieldText(QString &out, const SqlRows &rows, int column);
+// The current row's field as a view of its text, valid until next(); a source
+// that keeps no text has it copied into `holder` first. A NULL gives a null view.
+QStringView FieldView(const SqlRows &rows, int column, QString &holder);
 
 class SqlConnection {
 public:

@@ -136,22 +136,25 @@ QString LookupValueText(const SqlRows &rows, int column)
 }
 
 namespace {
-void appendLookupValue(QString &out, const SqlRows &rows, int column)
+// A column's item text as a view: where the rows keep it as text, without a copy.
+QStringView lookupValueView(const SqlRows &rows, int column, QString &holder)
 {
     QStringView text;
     if (column >= 0 && column < rows.columnCount() && rows.textView(column, text) && !text.isNull())
-        out.append(text);
-    else
-        out.append(LookupValueText(rows, column));
+        return text;
+    holder = LookupValueText(rows, column);
+    return holder;
 }
 } // namespace
 
 QString LookupPairText(const SqlRows &rows)
 {
+    QString held[2];
+    const QStringView code = lookupValueView(rows, 0, held[0]);
+    const QStringView name = lookupValueView(rows, 1, held[1]);
     QString text;
-    appendLookupValue(text, rows, 0);
-    text += QLatin1String(" - ");
-    appendLookupValue(text, rows, 1);
+    text.reserve(code.size() + 3 + name.size());
+    text.append(code).append(QLatin1String(" - ")).append(name);
     return text;
 }
 

@@ -674,11 +674,12 @@ void TestSessions::textOfEverySize()
         QCOMPARE(note.toString().size(), text.size());
         QCOMPARE(note.toString(), text);
         QCOMPARE(FieldText(*rows, 1), text);
-        QString appended = "<";
-        AppendFieldText(appended, *rows, 1);
-        QCOMPARE(appended, "<" + text);
+        QString holder;
+        QCOMPARE(FieldView(*rows, 1, holder), text);
+        QVERIFY(holder.isNull()); // a view of the result's own text, no copy
         // NULL and empty stay apart.
         QVERIFY(rows->isNull(2) && rows->value(2).isNull() && FieldText(*rows, 2).isNull());
+        QVERIFY(FieldView(*rows, 2, holder).isNull());
         QVERIFY(!rows->isNull(3) && !rows->value(3).isNull() && rows->value(3).toString().isEmpty());
         QVERIFY(!FieldText(*rows, 3).isNull());
     }
