@@ -200,57 +200,13 @@ public:
         throw std::runtime_error("no such log-in database");
     }
 
-    // The page as Save hands it to the settings writer once the checks passed,
-    // read from the boxes directly as Save reads them (looked up once).
-    SettingsPage settingsPage()
-    {
-        if (!boxes_)
-            boxes_ = std::make_unique<PageBoxes>(PageBoxes{
-                child<QLineEdit>("edCommonHost"), child<QLineEdit>("edCommonUser"), child<QLineEdit>("edCommonPswd"),
-                child<QLineEdit>("edCommonDBName"), child<QComboBox>("cmbServerCategory"),
-                child<QLineEdit>("edLocHost"), child<QLineEdit>("edLocUser"), child<QLineEdit>("edLocPswd"),
-                child<QLineEdit>("edLocDBName"), child<QLineEdit>("edTillHost"), child<QLineEdit>("edTillUser"),
-                child<QLineEdit>("edTillPswd"), child<QLineEdit>("edCO"), child<QLineEdit>("edBranch"),
-                child<QLineEdit>("edKestrix")});
-        const PageBoxes &b = *boxes_;
-        SettingsPage page;
-        page.sFormat = window->sFormat;
-        page.sCmnConnector = window->sCmnConnector;
-        page.sLocConnector = window->sLocConnector;
-        page.sStandAlone = window->sStandAlone;
-        page.sQVXConnector = window->sQVXConnector;
-        page.sTillDBName = window->sTillDBName;
-        page.sAllowDBConnect = window->sAllowDBConnect;
-        page.sFixIP = window->sFixIP;
-        page.edCommonHost = b.commonHost->text();
-        page.edCommonUser = b.commonUser->text();
-        page.edCommonPswd = b.commonPswd->text();
-        page.edCommonDBName = b.commonDBName->text();
-        page.cmbServerCategory = b.serverCategory->currentText();
-        page.edLocHost = b.locHost->text();
-        page.edLocUser = b.locUser->text();
-        page.edLocPswd = b.locPswd->text();
-        page.edLocDBName = b.locDBName->text();
-        page.edTillHost = b.tillHost->text();
-        page.edTillUser = b.tillUser->text();
-        page.edTillPswd = b.tillPswd->text();
-        page.edCO = b.co->text();
-        page.edBranch = b.branch->text();
-        page.edKestrix = b.kestrix->text();
-        return page;
-    }
+    // The page as Save hands it to the settings writer once the checks passed.
+    SettingsPage settingsPage() { return window->currentSettingsPage(); }
 
     std::unique_ptr<TfrmQMR000> window;
 
 private:
-    struct PageBoxes {
-        QLineEdit *commonHost, *commonUser, *commonPswd, *commonDBName;
-        QComboBox *serverCategory;
-        QLineEdit *locHost, *locUser, *locPswd, *locDBName;
-        QLineEdit *tillHost, *tillUser, *tillPswd, *co, *branch, *kestrix;
-    };
     TestContext test_;
-    std::unique_ptr<PageBoxes> boxes_;
 };
 
 // The bare program's connect-common: the same two log-ins and three statements.
@@ -379,10 +335,11 @@ void rowFigures(const Options &o, const QString &driveC, std::vector<Figure> &fi
             QStringLiteral("read rows, two text columns ") + size, QStringLiteral("-"), n,
             [&] {
                 auto result = client.open(RowsSql);
+                QString holder;
                 while (result->next()) {
                     for (int c = 0; c < 2; ++c)
                         if (!result->isNull(c))
-                            checksum += result->value(c).toString().size();
+                            checksum += FieldView(*result, c, holder).size();
                 }
             },
             [&] { require(bareClient.fetchAll(rowsSql) == rows, "bare rows"); }));

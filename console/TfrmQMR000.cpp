@@ -826,6 +826,19 @@ void TfrmQMR000::Save()
         context_.cData()->ConnectDB_Common();
     }
 
+    if (!WriteRegistry(currentSettingsPage()))
+        return;
+
+    if (p.chkRegSSL->isChecked())
+        RegisterSSLLibraries(context_.platform, s.AppFolder);
+
+    ShowSystemMessage(QStringLiteral("This Machine is now registered to use the\r\rQ U O R V E X\r\rSystem"), 0);
+    close();
+}
+
+SettingsPage TfrmQMR000::currentSettingsPage() const
+{
+    const ::Ui::ConnectionsPage &p = *page0->ui;
     SettingsPage page;
     page.sFormat = sFormat;
     page.sCmnConnector = sCmnConnector;
@@ -850,14 +863,7 @@ void TfrmQMR000::Save()
     page.edCO = p.edCO->text();
     page.edBranch = p.edBranch->text();
     page.edKestrix = p.edKestrix->text();
-    if (!WriteRegistry(page))
-        return;
-
-    if (p.chkRegSSL->isChecked())
-        RegisterSSLLibraries(context_.platform, s.AppFolder);
-
-    ShowSystemMessage(QStringLiteral("This Machine is now registered to use the\r\rQ U O R V E X\r\rSystem"), 0);
-    close();
+    return page;
 }
 
 // ---------------------------------------------------------------- passwords

@@ -3,6 +3,8 @@
 // the log-in gate, shows the stored settings, tests the three connections and
 // saves the settings file.
 
+#include "settings/SettingsFile.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -85,6 +87,8 @@ public:
     bool GetMachineInfo();
     bool ValidateEntries();
     void SystemView();
+    // What Save hands to the settings writer once the checks have passed.
+    SettingsPage currentSettingsPage() const;
 
     // The settings file that could not be read at opening (empty when it was
     // read or absent): Save refuses while it is set, so that defaults never

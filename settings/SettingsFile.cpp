@@ -578,7 +578,9 @@ bool WriteRegistry(const QString &driveCRoot, const SettingsPage &page, const Wo
         systemError(QStringLiteral("Windows Folders NOT Set"));
         return false;
     }
-    const QString folder = SettingsFolderPath(driveCRoot);
+    // The folder and file derive from the root found once (each lookup of the
+    // root asks the disk again).
+    const QString folder = root + QLatin1String(SettingsSubFolder) + QLatin1String(SettingsFolderName);
     if (!isDir(folder)) {
         // Only the last level is made; a missing "Common Files\Microsoft Shared"
         // is the installation's fault and is reported as such.
@@ -588,7 +590,7 @@ bool WriteRegistry(const QString &driveCRoot, const SettingsPage &page, const Wo
             return false;
         }
     }
-    replaceFile(SettingsFilePath(driveCRoot), bytes);
+    replaceFile(folder + QLatin1String(SettingsFileName), bytes);
     return true;
 }
 
