@@ -73,8 +73,20 @@ QString MaskedConnectString(const QString &connString, const QString &password)
 }
 
 TfrmQMR000::TfrmQMR000(AppContext &context, QWidget *parent)
-    : QMainWindow(parent), ui(new ::Ui::TfrmQMR000), context_(context)
+    : QMainWindow(parent), ui(new ::Ui::TfrmQMR000()), context_(context)
 {
+    // Only the shell: the window's contents are built once the operator is
+    // accepted (buildWindow), so that the log-in window, which comes first,
+    // does not wait for them.
+    setObjectName(QStringLiteral("frmQMR000"));
+    setWindowTitle(QStringLiteral("Workstation Registration"));
+    resize(1000, 700);
+}
+
+void TfrmQMR000::buildWindow()
+{
+    if (page0)
+        return;
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmQMR000"));
     setWindowTitle(QStringLiteral("Workstation Registration"));
@@ -142,6 +154,7 @@ void TfrmQMR000::buildDevicePages()
 {
     if (page1_)
         return;
+    buildWindow();
     page1_ = new DevicesPage1(context_, ui->tsDevices1);
     ui->tsDevices1Layout->addWidget(page1_);
     page2_ = new DevicesPage2(context_, ui->tsDevices2);
@@ -168,6 +181,10 @@ void TfrmQMR000::setVisible(bool visible)
     // first, alone, and an operator who is refused never sees the console.
     if (visible && !opened_) {
         runAction([this] { FormShow(); });
+        // Only an accepted operator ever sees the console: an opening that
+        // failed before its log-in closes it too.
+        if (!closing_ && !accepted_)
+            close();
         if (closing_)
             return;
         QMainWindow::setVisible(true);
@@ -219,20 +236,12 @@ void TfrmQMR000::FormShow()
         return;
     opened_ = true;
     WorkstationSettings &s = context_.settings;
-    ::Ui::ConnectionsPage &p = *page0->ui;
 
-    ui->pcMain->setCurrentIndex(0);
     sFixIP = QStringLiteral("N");
     sCommonConnected = false;
     sAllowDBConnect = QStringLiteral("N");
     s.SystemCode = QStringLiteral("QUORVEX");
     InitGlobals();
-    p.edMACAddr->setText(s.MACAddress);
-    p.edMACSerial->setText(s.SerialNo);
-    p.edMACPCName->setText(s.PCName);
-    ClearStatusPanel(*statusBar1_, 1);
-    statusBar1_->setPanelText(1, QStringLiteral("Register this Machine to QUORVEX"));
-    statusBar1_->setPanelText(2, QStringLiteral("Version : ") + s.ProgramVersion);
 
     // Nobody gets past this point without an accepted operator: a refusal,
     // a cancel and a log-in window that fails all end the program.
@@ -246,7 +255,20 @@ void TfrmQMR000::FormShow()
         close();
         return;
     }
+    accepted_ = true;
+
+    // The window is still hidden: it is built now, and the page gets the
+    // machine's identity and the status line before anything else.
+    buildWindow();
     buildDevicePages();
+    ::Ui::ConnectionsPage &p = *page0->ui;
+    ui->pcMain->setCurrentIndex(0);
+    p.edMACAddr->setText(s.MACAddress);
+    p.edMACSerial->setText(s.SerialNo);
+    p.edMACPCName->setText(s.PCName);
+    ClearStatusPanel(*statusBar1_, 1);
+    statusBar1_->setPanelText(1, QStringLiteral("Register this Machine to QUORVEX"));
+    statusBar1_->setPanelText(2, QStringLiteral("Version : ") + s.ProgramVersion);
 
     page2()->addPrinters(context_.platform.installedPrinters());
 

@@ -38,7 +38,7 @@ public:
     static constexpr int SystemViewCommand = 1026;
 
     ::Ui::TfrmQMR000 *ui;
-    ConnectionsPage *page0 = nullptr; // tab 0
+    ConnectionsPage *page0 = nullptr; // tab 0; the window is built once the operator is accepted
     // Tabs 1 and 2, hidden behind tab 0 until the operator is accepted: they
     // are built when first needed (at the latest right after the log-in), so
     // that the window reaches the log-in window without them.
@@ -100,7 +100,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildWindow();
     void buildDevicePages();
+    bool accepted_ = false; // the log-in gate accepted an operator
     DevicesPage1 *page1_ = nullptr;
     DevicesPage2 *page2_ = nullptr;
     QString memoTexts_[3]; // what the three connection-string memos show

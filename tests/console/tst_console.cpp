@@ -224,11 +224,11 @@ private slots:
         });
         window_->FormShow();
         QVERIFY(window_->closed());
-        // Nothing was touched: no printers (the device tabs are not even
-        // built), no defaults, no stored values.
-        QVERIFY(!window_->findChild<QComboBox *>(QStringLiteral("cmbTillAltPrinter1")));
-        QCOMPARE(edit("edCommonUser")->text(), QString());
-        QCOMPARE(edit("edCommonHost")->text(), QString());
+        // Nothing was touched: the window's contents are not even built, so
+        // no printers, no defaults, no stored values, no machine identity.
+        QVERIFY(!window_->page0);
+        QVERIFY(window_->findChildren<QLineEdit *>().isEmpty());
+        QVERIFY(window_->findChildren<QComboBox *>().isEmpty());
         QCOMPARE(test_->dialogs.errorBoxes, how == 1 ? QStringList{"log-in window failed"} : QStringList{});
         QCOMPARE(test_->dialogs.messageBoxes, how == 2 ? QStringList{"Password INVALID"} : QStringList{});
     }
