@@ -181,46 +181,23 @@ QString decodeProfileBytes(const QByteArray &bytes)
 // other programs may hold thousands of sections the console never reads.
 class ProfileText {
 public:
-    ProfileText(const QString &text, const QSet<QString> &wanted)
+    ProfileText(const QByteArray &bytes, const QSet<QString> &wanted) : wanted_(wanted)
     {
-        Section *current = nullptr;
-        bool skipping = false;
-        qsizetype pos = 0;
-        const qsizetype size = text.size();
-        while (pos < size) {
-            qsizetype end = pos;
-            while (end < size && text.at(end) != u'\n' && text.at(end) != u'\r')
-                ++end;
-            const QStringView raw = QStringView(text).sliced(pos, end - pos);
-            pos = end + 1;
-            // Outside a kept section only a header matters, and a header has a "[".
-            if ((!current || skipping) && !raw.contains(u'['))
-                continue;
-            const QString line = profileTrimmed(raw);
-            if (line.isEmpty())
-                continue;
-            if (line.startsWith(u'[')) {
-                const qsizetype close = line.lastIndexOf(u']');
-                if (close > 0) {
-                    const QString name = nameKey(QStringView(line).sliced(1, close - 1));
-                    skipping = !wanted.contains(name) || sections_.contains(name);
-                    current = skipping ? nullptr : &sections_[name];
-                    continue;
-                }
-                // "[Name" without its bracket is no header: the line belongs
-                // to the section before it.
-            }
-            if (!current || skipping)
-                continue;
-            const qsizetype eq = line.indexOf(u'=');
-            const QString key = nameKey(QStringView(line).left(eq < 0 ? line.size() : eq));
-            if (current->contains(key))
-                continue;
-            if (eq < 0)
-                current->insert(key, std::nullopt);
-            else
-                current->insert(key, cutAtNul(profileTrimmed(QStringView(line).sliced(eq + 1))));
+        if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+            const QString text = decodeProfileBytes(bytes);
+            forEachLine(QStringView(text), [this](QStringView raw) {
+                if (!outside() || raw.contains(u'['))
+                    takeLine(raw);
+            });
+            return;
         }
+        // The ANSI code page keeps every ASCII byte as its character, line
+        // ends and brackets included: the lines are found in the bytes, and
+        // only those that may matter are decoded.
+        forEachLine(QByteArrayView(bytes), [this](QByteArrayView raw) {
+            if (!outside() || raw.contains('['))
+                takeLine(DecodeWindows1252(QByteArray::fromRawData(raw.data(), raw.size())));
+        });
     }
 
     // The value of section/key, or `missing` when the file lacks it or holds
@@ -246,7 +223,55 @@ public:
 
 private:
     using Section = QHash<QString, std::optional<QString>>;
+
+    // Calls `take` with every line of `text` (without its line end).
+    template <typename View, typename Take> static void forEachLine(View text, Take take)
+    {
+        qsizetype pos = 0;
+        const qsizetype size = text.size();
+        while (pos < size) {
+            qsizetype end = pos;
+            while (end < size && text[end] != '\n' && text[end] != '\r')
+                ++end;
+            take(text.sliced(pos, end - pos));
+            pos = end + 1;
+        }
+    }
+    // Outside a kept section only a header matters, and a header has a "[".
+    bool outside() const { return !current_ || skipping_; }
+
+    void takeLine(QStringView raw)
+    {
+        const QString line = profileTrimmed(raw);
+        if (line.isEmpty())
+            return;
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.lastIndexOf(u']');
+            if (close > 0) {
+                const QString name = nameKey(QStringView(line).sliced(1, close - 1));
+                skipping_ = !wanted_.contains(name) || sections_.contains(name);
+                current_ = skipping_ ? nullptr : &sections_[name];
+                return;
+            }
+            // "[Name" without its bracket is no header: the line belongs
+            // to the section before it.
+        }
+        if (outside())
+            return;
+        const qsizetype eq = line.indexOf(u'=');
+        const QString key = nameKey(QStringView(line).left(eq < 0 ? line.size() : eq));
+        if (current_->contains(key))
+            return;
+        if (eq < 0)
+            current_->insert(key, std::nullopt);
+        else
+            current_->insert(key, cutAtNul(profileTrimmed(QStringView(line).sliced(eq + 1))));
+    }
+
+    const QSet<QString> &wanted_;
     QHash<QString, Section> sections_;
+    Section *current_ = nullptr;
+    bool skipping_ = false;
 };
 
 // The sections the record is read from, as name keys.
@@ -348,7 +373,7 @@ ReadResult readInto(const QString &driveCRoot, WorkstationSettings &record)
     // A file that is there but cannot be read is reported rather than taken
     // as "every key missing": that would put defaults on the page, and the
     // next Save would store them over the real settings.
-    applyProfile(ProfileText(decodeProfileBytes(readSettingsBytes(path)), recordSections()), record);
+    applyProfile(ProfileText(readSettingsBytes(path), recordSections()), record);
     return ReadResult::Read;
 }
 
@@ -540,7 +565,7 @@ bool ReadSettingsFile(const QString &driveCRoot, WorkstationSettings &record)
 
 void ReadSettingsBytes(const QByteArray &bytes, WorkstationSettings &record)
 {
-    applyProfile(ProfileText(decodeProfileBytes(bytes), recordSections()), record);
+    applyProfile(ProfileText(bytes, recordSections()), record);
 }
 
 bool ReadSettingsFile()

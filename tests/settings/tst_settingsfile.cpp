@@ -441,6 +441,11 @@ void TestSettingsFile::readAsWindowsReads_data()
     QTest::newRow("mark bytes inside the file are Windows-1252 text")
         << QByteArray("[Common]\r\nPswd=\xEF\xBB\xBF\r\n") << QStringList{QString::fromUtf8("Common.Pswd=ï»¿")};
 
+    QTest::newRow("other programs' sections around ours, brackets in their lines")
+        << QByteArray("[Other]\r\nHost=[Common]x\r\n[Common\r\nHost=wrong\r\n  [ common ]  \r\nHost=h\r\n"
+                      "[Printer]\r\nHost=p\r\n[Common]\r\nUser=second copy ignored\r\n")
+        << QStringList{"Common.Host=h", "Common.User="};
+
     QTest::newRow("key without = hides later lines and reads as missing")
         << QByteArray("[Till]\r\nCardDeviceType\r\nCardDeviceType=X\r\n Host \r\nHost=h\r\n"
                       "ScaleParity=Odd\r\nScaleParity\r\n")
