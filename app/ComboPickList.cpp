@@ -91,6 +91,12 @@ public:
         return true;
     }
 
+    // An entry's text (column 0); empty outside the list.
+    QString text(int row) const
+    {
+        return row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)].text : QString();
+    }
+
     // Entries at the end, in one insertion.
     void append(std::vector<PickEntry> entries)
     {
@@ -208,6 +214,9 @@ int ComboPickList::count() const
 
 QString ComboPickList::itemText(int index) const
 {
+    // Straight from the light model: searches run over lists of thousands.
+    if (model_ && combo_ && combo_->model() == model_)
+        return model_->text(index);
     return combo_ ? combo_->itemText(index) : QString();
 }
 

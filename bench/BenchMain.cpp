@@ -263,7 +263,7 @@ void startupFigure(const Options &o, std::vector<Figure> &figures)
     f.hasRss = true;
     Sample s;
     require(RunChild(console, s) && RunChild(bare, s), "start-up programs failed");
-    for (int i = 0; i < reps(o, 11); ++i) {
+    for (int i = 0; i < reps(o, 21); ++i) {
         for (int k = 0; k < 2; ++k) {
             const bool project = (i + k) % 2 == 0;
             require(RunChild(project ? console : bare, s), "start-up program failed");
@@ -306,7 +306,7 @@ void connectFigure(const Options &o, const QString &driveC, std::vector<Figure> 
     Console console(server, driveC);
     BareConnectCommon bare(server, console.driver());
     add(figures, Interleave(QStringLiteral("connect-common (demo lists)"), QStringLiteral("<=1.2x wall, <=1.3x cpu"),
-                            reps(o, 21), [&] { console.connectCommon(); }, [&] { bare.run(); }));
+                            reps(o, 61), [&] { console.connectCommon(); }, [&] { bare.run(); }));
 }
 
 // The figures that grow with the lists, at 1,000 and at 10,000 rows.
@@ -315,7 +315,7 @@ void rowFigures(const Options &o, const QString &driveC, std::vector<Figure> &fi
     std::vector<Figure> small;
     for (const int rows : {1000, 10000}) {
         const QString size = rows == 1000 ? QStringLiteral("1k") : QStringLiteral("10k");
-        const int n = rows == 1000 ? reps(o, 15) : reps(o, 9);
+        const int n = rows == 1000 ? reps(o, 31) : reps(o, 15);
         SandboxServer server;
         require(server.start(), "sandbox did not start");
         seed(server, rows);
@@ -388,7 +388,7 @@ void machineFigures(const Options &o, const QString &driveC, std::vector<Figure>
     Figure smallHost;
     for (const int rows : {1000, 10000}) {
         const QString size = rows == 1000 ? QStringLiteral("1k") : QStringLiteral("10k");
-        const int n = rows == 1000 ? reps(o, 15) : reps(o, 9);
+        const int n = rows == 1000 ? reps(o, 31) : reps(o, 15);
         SandboxServer server;
         require(server.start(), "sandbox did not start");
         seedWarehouses(server, rows);
