@@ -31,13 +31,11 @@ QString applyFlag(QString part, const QString &flag)
 
 QString TrimBlanks(const QString &text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && isBlankOrControl(text.at(first)))
-        ++first;
-    while (last > first && isBlankOrControl(text.at(last - 1)))
-        --last;
-    return text.mid(first, last - first);
+    if (text.isEmpty())
+        return text;
+    // mid() shares the text when nothing is trimmed.
+    const QStringView trimmed = trimmedView(text);
+    return text.mid(trimmed.data() - text.constData(), trimmed.size());
 }
 
 QString TextBefore(const QString &text, QChar separator, const QString &flag)
