@@ -360,9 +360,10 @@ void OdbcConnection::connect(const SqlConnectParams &params)
                        reinterpret_cast<SQLPOINTER>(SQLULEN(params.loginTimeoutSeconds)), SQL_IS_UINTEGER);
     SQLSetConnectAttrW(dbc->get(), SQL_ATTR_PACKET_SIZE,
                        reinterpret_cast<SQLPOINTER>(SQLULEN(params.packetSize)), SQL_IS_UINTEGER);
-    SQLSetConnectAttrW(dbc->get(), SQL_ATTR_AUTOCOMMIT,
-                       reinterpret_cast<SQLPOINTER>(params.autoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
-                       SQL_IS_UINTEGER);
+    // Auto-commit is every connection's default; only manual commit is asked for.
+    if (!params.autoCommit)
+        SQLSetConnectAttrW(dbc->get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                           SQL_IS_UINTEGER);
 
     // Never ask the operator for credentials: a refused log-in is an error.
     const SQLRETURN rc = SQLDriverConnectW(dbc->get(), nullptr, const_cast<SQLWCHAR *>(wide(text)),
