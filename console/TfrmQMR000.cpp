@@ -28,7 +28,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
-#include <QTimer>
 
 namespace qmr {
 
@@ -87,9 +86,8 @@ void TfrmQMR000::buildWindow()
 {
     if (page0)
         return;
+    // The form keeps the name and caption the constructor gave it.
     ui->setupUi(this);
-    setObjectName(QStringLiteral("frmQMR000"));
-    setWindowTitle(QStringLiteral("Workstation Registration"));
 
     page0 = new ConnectionsPage(ui->tsConnections);
     ui->tsConnectionsLayout->addWidget(page0);
@@ -499,12 +497,8 @@ bool TfrmQMR000::LoadSQLDrivers()
                 description = rows->columnIndex(QStringLiteral("Description"));
             }
             QString held[2];
-            const QStringView code = FieldView(*rows, driver, held[0]);
-            const QStringView text = FieldView(*rows, description, held[1]);
-            QString entry;
-            entry.reserve(code.size() + 3 + text.size());
-            entry.append(code).append(QLatin1String(" - ")).append(text);
-            entries.push_back({std::move(entry), {}});
+            entries.push_back({CodeAndText(FieldView(*rows, driver, held[0]), FieldView(*rows, description, held[1])),
+                               {}});
         }
     } catch (const SqlError &) {
         // A read that fails part-way is reported as a failed read; the lists

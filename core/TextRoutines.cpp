@@ -38,6 +38,14 @@ QString TrimBlanks(const QString &text)
     return text.mid(trimmed.data() - text.constData(), trimmed.size());
 }
 
+QString CodeAndText(QStringView code, QStringView text)
+{
+    QString entry;
+    entry.reserve(code.size() + 3 + text.size());
+    entry.append(code).append(QLatin1String(" - ")).append(text);
+    return entry;
+}
+
 QString TextBefore(const QString &text, QChar separator, const QString &flag)
 {
     const qsizetype at = text.indexOf(separator);

@@ -2,6 +2,7 @@
 // Text and pick-list routines shared by every window.
 
 #include <QString>
+#include <QStringView>
 
 namespace qmr {
 
@@ -12,6 +13,8 @@ QString TrimBlanks(const QString &text);
 
 // Part of `text` before the first `separator` (the whole text when absent). With flag
 // "N" every blank and control character of that part is dropped. The result is trimmed.
+// "<code> - <text>", the form of a list entry with a code, built in one allocation.
+QString CodeAndText(QStringView code, QStringView text);
 QString TextBefore(const QString &text, QChar separator, const QString &flag);
 // Part of `text` after the first `separator` (empty when absent); same flag rule and trim.
 QString TextAfter(const QString &text, QChar separator, const QString &flag);

@@ -150,12 +150,7 @@ QStringView lookupValueView(const SqlRows &rows, int column, QString &holder)
 QString LookupPairText(const SqlRows &rows)
 {
     QString held[2];
-    const QStringView code = lookupValueView(rows, 0, held[0]);
-    const QStringView name = lookupValueView(rows, 1, held[1]);
-    QString text;
-    text.reserve(code.size() + 3 + name.size());
-    text.append(code).append(QLatin1String(" - ")).append(name);
-    return text;
+    return CodeAndText(lookupValueView(rows, 0, held[0]), lookupValueView(rows, 1, held[1]));
 }
 
 QString LookupValueText(const SqlRows &rows, const QString &column)
