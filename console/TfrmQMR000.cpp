@@ -24,6 +24,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -125,7 +127,10 @@ void TfrmQMR000::buildWindow()
         addAction(action);
         connect(action, &QAction::triggered, this, slot);
     };
-    addShortcut("acCancel", Qt::Key_Escape, &TfrmQMR000::btnCancelClick);
+    addShortcut("acCancel", Qt::Key_Escape, &TfrmQMR000::acCancelExecute);
+    // Esc that closes a dropped-down list must not also cancel the console:
+    // the window's shortcut still sees that key press once the list is gone.
+    qApp->installEventFilter(this);
     addShortcut("acSave", Qt::Key_F10, &TfrmQMR000::btnSaveClick);
     addShortcut("acConnectCommon", Qt::Key_F9, &TfrmQMR000::btnConnectCommonClick);
     addShortcut("acConnectDBHost", Qt::Key_F5, &TfrmQMR000::btnConnectDBHostClick);
@@ -358,6 +363,29 @@ void TfrmQMR000::defaultCredentials()
 void TfrmQMR000::btnCancelClick()
 {
     close();
+}
+
+void TfrmQMR000::acCancelExecute()
+{
+    if (!escapeClosesList_)
+        btnCancelClick();
+}
+
+bool TfrmQMR000::eventFilter(QObject *watched, QEvent *event)
+{
+    // Every event of one Esc press passes here before the shortcut runs: the
+    // first one that sees a list dropped down marks the press as the list's.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            if (type == QEvent::KeyRelease)
+                escapeClosesList_ = false;
+            else if (QApplication::activePopupWidget())
+                escapeClosesList_ = true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmQMR000::closeEvent(QCloseEvent *event)

@@ -98,11 +98,14 @@ public:
 protected:
     void setVisible(bool visible) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void acCancelExecute();
     void buildWindow();
     void buildDevicePages();
     bool accepted_ = false; // the log-in gate accepted an operator
+    bool escapeClosesList_ = false; // the Esc being pressed closes a dropped-down list
     DevicesPage1 *page1_ = nullptr;
     DevicesPage2 *page2_ = nullptr;
     QString memoTexts_[3]; // what the three connection-string memos show

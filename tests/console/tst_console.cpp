@@ -916,6 +916,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(settingsFile()));
     }
 
+    // Esc closes an open drop-down, not the console; with none open it cancels.
+    void escapeClosesAnOpenListFirst()
+    {
+        open();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QComboBox *list = combo("cmbCmnConnector");
+        list->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        // The key as the window gets it from the display: to its focus.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!window_->closed());
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(window_->closed());
+    }
+
     void controlsCarryTheirLabelsForScreenReaders()
     {
         open();
