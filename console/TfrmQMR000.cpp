@@ -5,6 +5,7 @@
 #include "app/InputStyles.h"
 #include "app/LogIn.h"
 #include "app/StatusLine.h"
+#include "app/WindowWaits.h"
 #include "console/ConnectionsPage.h"
 #include "console/DevicePages.h"
 #include "console/SslLibraries.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QTimer>
 
 namespace qmr {
 
@@ -91,6 +93,11 @@ void TfrmQMR000::buildWindow()
     // The form keeps the name and caption the constructor gave it.
     ui->setupUi(this);
 
+    // Waits on the databases run off the window thread from now on; panel 1
+    // says what the console waits for.
+    waits_ = std::make_unique<WindowWaits>(
+        [this](const DatabaseWait &wait, qint64 elapsedMs) { showWait(wait, elapsedMs); });
+
     page0 = new ConnectionsPage(ui->tsConnections);
     ui->tsConnectionsLayout->addWidget(page0);
 
@@ -150,6 +157,8 @@ void TfrmQMR000::buildWindow()
 
 TfrmQMR000::~TfrmQMR000()
 {
+    qApp->removeEventFilter(this);
+    waits_.reset();
     delete ui;
 }
 
@@ -198,8 +207,18 @@ void TfrmQMR000::setVisible(bool visible)
     QMainWindow::setVisible(visible);
 }
 
+bool TfrmQMR000::busy() const
+{
+    return actionRunning_ || DatabaseWaitInProgress();
+}
+
 void TfrmQMR000::runAction(const std::function<void()> &action)
 {
+    // One action at a time: a key or click that reaches here while another
+    // action runs (from a step that lets pending events run) is refused.
+    if (busy())
+        return;
+    actionRunning_ = true;
     try {
         action();
     } catch (const std::exception &e) {
@@ -209,6 +228,46 @@ void TfrmQMR000::runAction(const std::function<void()> &action)
         SetScreenCursor(QStringLiteral("RESET"));
         showError(QStringLiteral("Unexpected failure"));
     }
+    actionRunning_ = false;
+    // A close asked for meanwhile happens now, once nothing is left to show.
+    if (closeRequested_ && !closing_)
+        close();
+}
+
+void TfrmQMR000::showWait(const DatabaseWait &wait, qint64 elapsedMs)
+{
+    if (!statusBar1_)
+        return;
+    if (elapsedMs < 0) {
+        // A close asked for during a wait outside an action (a group tick)
+        // happens once the step that waited has returned.
+        if (closeRequested_)
+            QTimer::singleShot(0, this, [this] {
+                if (closeRequested_ && !busy() && !closing_)
+                    close();
+            });
+        if (!waitShown_)
+            return;
+        waitShown_ = false;
+        if (panelWasDrawn_) {
+            ShowStatusMessage(panelKind_, panelText_, *statusBar1_, 1);
+        } else {
+            StatusSlots()[0] = StatusSlot{panelKind_, panelText_};
+            ClearStatusPanel(*statusBar1_, 1);
+        }
+        return;
+    }
+    if (!waitShown_) {
+        // A wait of the opening (a ticked biometrics group opens the common
+        // database) shows the console rather than an empty screen.
+        if (accepted_ && !isVisible() && !closing_)
+            QMainWindow::setVisible(true);
+        waitShown_ = true;
+        panelWasDrawn_ = statusBar1_->panel(1).style == StatusBar::PanelStyle::OwnerDrawn;
+        panelKind_ = StatusSlots()[0].kind;
+        panelText_ = StatusSlots()[0].text;
+    }
+    ShowStatusMessage(QStringLiteral("Info"), DatabaseWaitText(wait, elapsedMs), *statusBar1_, 1);
 }
 
 void TfrmQMR000::showError(const QString &text)
@@ -371,8 +430,51 @@ void TfrmQMR000::acCancelExecute()
         btnCancelClick();
 }
 
+bool TfrmQMR000::refuseInput(QObject *watched, QEvent *event)
+{
+    if (!busy() || !watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    // Windows the action itself shows (error boxes, message windows, the
+    // log-in window) take their input as usual; the window menu stays open
+    // to Minimize and Close.
+    if (widget->window() != this || widget == menuBar() || menuBar()->isAncestorOf(widget))
+        return false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+        // Esc and Cancel are close requests: held until the action ends.
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && event->type() == QEvent::KeyPress
+            && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            closeRequested_ = true;
+        // An accepted override keeps the window's shortcuts (F9, F10, ...) from running.
+        event->accept();
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (ui && widget == ui->btnCancel) {
+            if (event->type() == QEvent::MouseButtonRelease)
+                closeRequested_ = true;
+            return true;
+        }
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TfrmQMR000::eventFilter(QObject *watched, QEvent *event)
 {
+    if (refuseInput(watched, event))
+        return true;
     // Every event of one Esc press passes here before the shortcut runs: the
     // first one that sees a list dropped down marks the press as the list's.
     const QEvent::Type type = event->type();
@@ -390,6 +492,13 @@ bool TfrmQMR000::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmQMR000::closeEvent(QCloseEvent *event)
 {
+    // Closing in the middle of an action would leave its windows (error
+    // boxes, list failures) with no console behind them: the close waits.
+    if (busy() && !closing_) {
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QMenu;
 
@@ -23,6 +24,8 @@ class ConnectionsPage;
 class DevicesPage1;
 class DevicesPage2;
 class PickList;
+class WindowWaits;
+struct DatabaseWait;
 
 // A connection string as the "..." memos show it: the password's characters as
 // "#" each, the rest as built.
@@ -63,6 +66,9 @@ public:
     bool opened() const { return opened_; }
     // True once the window has been asked to close (the program then ends).
     bool closed() const { return closing_; }
+    // True while an action runs or the window waits on a database: the
+    // operator's keys and clicks are refused and a close request waits.
+    bool busy() const;
 
     // Actions as the buttons and keys run them: each catches at its edge and
     // shows a failure in the standard error box.
@@ -116,12 +122,22 @@ private:
     void defaultCredentials();
     void showConnectionStrings();
     void FormClose();
+    bool refuseInput(QObject *watched, QEvent *event);
+    void showWait(const DatabaseWait &wait, qint64 elapsedMs);
 
     AppContext &context_;
     StatusBar *statusBar1_ = nullptr;
     QMenu *windowMenu_ = nullptr;
     bool opened_ = false;
     bool closing_ = false;
+    bool actionRunning_ = false;
+    bool closeRequested_ = false; // asked to close while busy: closes when the action ends
+    std::unique_ptr<WindowWaits> waits_;
+    // Panel 1 as it was before a wait took it over, put back when the wait ends.
+    bool waitShown_ = false;
+    bool panelWasDrawn_ = false;
+    QString panelKind_;
+    QString panelText_;
     QString unreadableSettingsFile_;
     // The last connection strings as the sessions built them, and masked with
     // the password they were built with; the memos show the masked text unless
