@@ -3,11 +3,13 @@
 // the log-in gate, shows the stored settings, tests the three connections and
 // saves the settings file.
 
+#include "lists/LookupList.h"
 #include "settings/SettingsFile.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QMenu;
 
@@ -23,10 +25,10 @@ class ConnectionsPage;
 class DevicesPage1;
 class DevicesPage2;
 class PickList;
-
-// A connection string as the "..." memos show it: the password's characters as
-// "#" each, the rest as built.
-QString MaskedConnectString(const QString &connString, const QString &password);
+class ConnStringMemos;
+class ListEscapeWatch;
+struct PageCheckFailure;
+struct WorkstationSettings;
 
 class TfrmQMR000 : public QMainWindow {
     Q_OBJECT
@@ -98,24 +100,30 @@ public:
 protected:
     void setVisible(bool visible) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void acCancelExecute();
     void buildWindow();
     void buildDevicePages();
+    void buildWindowMenu();
+    void buildShortcuts();
+    // The opening's steps after the log-in.
+    void openPages();
+    bool readSettings(); // true when a settings file was read
+    void openStoredSettings();
     bool accepted_ = false; // the log-in gate accepted an operator
-    bool escapeClosesList_ = false; // the Esc being pressed closes a dropped-down list
+    ListEscapeWatch *escapeWatch_ = nullptr; // whether the Esc being pressed closes a dropped-down list
     DevicesPage1 *page1_ = nullptr;
     DevicesPage2 *page2_ = nullptr;
-    QString memoTexts_[3]; // what the three connection-string memos show
     // Runs one action; a raised failure is shown in the standard error box.
     void runAction(const std::function<void()> &action);
     void showError(const QString &text);
-    void failCheck(const QString &message, QWidget *focus, int tab);
+    void failCheck(const PageCheckFailure &failure);
     void defaultCredentials();
     void showConnectionStrings();
     void FormClose();
+    // The common session's rows, for the readers below the window.
+    LookupRowSource commonRows() const;
 
     AppContext &context_;
     StatusBar *statusBar1_ = nullptr;
@@ -123,21 +131,11 @@ private:
     bool opened_ = false;
     bool closing_ = false;
     QString unreadableSettingsFile_;
-    // The last connection strings as the sessions built them, and masked with
-    // the password they were built with; the memos show the masked text unless
-    // the passwords are revealed.
-    struct ShownConnString {
-        QString raw;
-        QString masked;
-        void set(const QString &text, const QString &password)
-        {
-            raw = text;
-            masked = MaskedConnectString(text, password);
-        }
-    };
-    ShownConnString commonConnString_;
-    ShownConnString quorvexConnString_;
-    ShownConnString tillConnString_;
+    std::unique_ptr<ConnStringMemos> memos_;
+    // Runs one session's connect (the wait on the database), then shows the
+    // connection string it built in its memo, whether it connected or not.
+    void connectSession(int memo, const QString &connString, const QString &password,
+                        const std::function<void()> &sessionConnect);
 };
 
 } // namespace qmr
