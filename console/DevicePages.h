@@ -3,6 +3,7 @@
 // settings record and its controls one step at a time, so that the console's
 // opening and its validation run those steps in their own order.
 
+#include "console/PageCheckFailure.h"
 #include "core/WorkstationSettings.h"
 
 #include <QString>
@@ -29,11 +30,8 @@ class AppContext;
 // `typedLimit` again for a shorter one.
 void ShowWholeText(QLineEdit *box, const QString &text, int typedLimit);
 
-// A failed check of the save: the status-line message and the control to focus.
-struct DeviceCheckFailure {
-    QString message;
-    QWidget *focus = nullptr;
-};
+// A failed check of a device group: on the device tab that returns it.
+using DeviceCheckFailure = PageCheckFailure;
 
 // First device tab (objectName "pgPage1"): RevMax, biometrics, card device,
 // signature pad, scale, pole display.

@@ -221,7 +221,7 @@ std::optional<DeviceCheckFailure> DevicesPage1::takeCardDevice(WorkstationSettin
         ShowWholeText(ui->edCardDeviceSerialID, s.MACAddress, SerialTypedLimit);
     const QString id = TrimBlanks(ui->edCardDeviceSerialID->text());
     if (id.isEmpty())
-        return DeviceCheckFailure{QStringLiteral("Enter the Device Serial ID"), ui->edCardDeviceSerialID};
+        return DeviceCheckFailure{QStringLiteral("Enter the Device Serial ID"), ui->edCardDeviceSerialID, 1};
     s.CardDeviceID = id;
     return std::nullopt;
 }
@@ -261,7 +261,7 @@ std::optional<DeviceCheckFailure> DevicesPage1::takePoleDisplay(WorkstationSetti
     s.PoleAttached = Yes;
     s.PolePort = listText(ui->cmbPolePort);
     if (s.PolePort.isEmpty())
-        return DeviceCheckFailure{QStringLiteral("The Display Pole Port must be Entered"), ui->cmbPolePort};
+        return DeviceCheckFailure{QStringLiteral("The Display Pole Port must be Entered"), ui->cmbPolePort, 1};
     s.PoleBaudRate = listText(ui->cmbPoleBaudRate);
     s.PoleByteSize = listText(ui->cmbPoleByteSize);
     s.PoleStopBits = listText(ui->cmbPoleStopBits);
@@ -276,7 +276,7 @@ std::optional<DeviceCheckFailure> DevicesPage1::takeScale(WorkstationSettings &s
     s.ScaleAttached = Yes;
     s.ScalePort = listText(ui->cmbScalePort);
     if (s.ScalePort.isEmpty())
-        return DeviceCheckFailure{QStringLiteral("The Scale Port must be Entered"), ui->cmbScalePort};
+        return DeviceCheckFailure{QStringLiteral("The Scale Port must be Entered"), ui->cmbScalePort, 1};
     s.ScaleBaudRate = listText(ui->cmbScaleBaudRate);
     s.ScaleDataBits = listText(ui->cmbScaleDataBits);
     s.ScaleStopBits = listText(ui->cmbScaleStopBits);

@@ -3,6 +3,7 @@
 // the log-in gate, shows the stored settings, tests the three connections and
 // saves the settings file.
 
+#include "lists/LookupList.h"
 #include "settings/SettingsFile.h"
 
 #include <QMainWindow>
@@ -24,12 +25,12 @@ class ConnectionsPage;
 class DevicesPage1;
 class DevicesPage2;
 class PickList;
+class ConnStringMemos;
+class ListEscapeWatch;
 class WindowWaits;
 struct DatabaseWait;
-
-// A connection string as the "..." memos show it: the password's characters as
-// "#" each, the rest as built.
-QString MaskedConnectString(const QString &connString, const QString &password);
+struct PageCheckFailure;
+struct WorkstationSettings;
 
 class TfrmQMR000 : public QMainWindow {
     Q_OBJECT
@@ -110,20 +111,27 @@ private:
     void acCancelExecute();
     void buildWindow();
     void buildDevicePages();
+    void buildWindowMenu();
+    void buildShortcuts();
+    // The opening's steps after the log-in.
+    void openPages();
+    bool readSettings(); // true when a settings file was read
+    void openStoredSettings();
     bool accepted_ = false; // the log-in gate accepted an operator
-    bool escapeClosesList_ = false; // the Esc being pressed closes a dropped-down list
+    ListEscapeWatch *escapeWatch_ = nullptr; // whether the Esc being pressed closes a dropped-down list
     DevicesPage1 *page1_ = nullptr;
     DevicesPage2 *page2_ = nullptr;
-    QString memoTexts_[3]; // what the three connection-string memos show
     // Runs one action; a raised failure is shown in the standard error box.
     void runAction(const std::function<void()> &action);
     void showError(const QString &text);
-    void failCheck(const QString &message, QWidget *focus, int tab);
+    void failCheck(const PageCheckFailure &failure);
     void defaultCredentials();
     void showConnectionStrings();
     void FormClose();
     bool refuseInput(QObject *watched, QEvent *event);
     void showWait(const DatabaseWait &wait, qint64 elapsedMs);
+    // The common session's rows, for the readers below the window.
+    LookupRowSource commonRows() const;
 
     AppContext &context_;
     StatusBar *statusBar1_ = nullptr;
@@ -139,21 +147,11 @@ private:
     QString panelKind_;
     QString panelText_;
     QString unreadableSettingsFile_;
-    // The last connection strings as the sessions built them, and masked with
-    // the password they were built with; the memos show the masked text unless
-    // the passwords are revealed.
-    struct ShownConnString {
-        QString raw;
-        QString masked;
-        void set(const QString &text, const QString &password)
-        {
-            raw = text;
-            masked = MaskedConnectString(text, password);
-        }
-    };
-    ShownConnString commonConnString_;
-    ShownConnString quorvexConnString_;
-    ShownConnString tillConnString_;
+    std::unique_ptr<ConnStringMemos> memos_;
+    // Runs one session's connect (the wait on the database), then shows the
+    // connection string it built in its memo, whether it connected or not.
+    void connectSession(int memo, const QString &connString, const QString &password,
+                        const std::function<void()> &sessionConnect);
 };
 
 } // namespace qmr
