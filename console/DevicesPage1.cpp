@@ -7,6 +7,7 @@
 #include "core/Dialogs.h"
 #include "core/TextRoutines.h"
 #include "db/Sessions.h"
+#include "registration/SettingsSteps.h"
 #include "ui_DevicesPage1.h"
 
 #include <QComboBox>
@@ -90,6 +91,16 @@ DevicesPage1::DevicesPage1(AppContext &context, QWidget *parent)
             [this] { runForOperator(&DevicesPage1::grpBiometricsCheckBoxClick); });
     connect(ui->grpSignaturePad, &QGroupBox::toggled, this,
             [this] { runForOperator(&DevicesPage1::grpSignaturePadCheckBoxClick); });
+    // A pole display or scale ticked with no line settings chosen gets the
+    // ones the opening falls back to, so that Save never stores them empty.
+    connect(ui->grpPoleDisplay, &QGroupBox::toggled, this, [this](bool ticked) {
+        if (ticked)
+            selectLineFallbacks();
+    });
+    connect(ui->grpScaleAttached, &QGroupBox::toggled, this, [this](bool ticked) {
+        if (ticked)
+            selectLineFallbacks();
+    });
     connect(ui->rbMacAddress, &QRadioButton::toggled, this,
             [this] { runForOperator(&DevicesPage1::rbMacAddressClick); });
     connect(ui->rbSerialNo, &QRadioButton::toggled, this,
@@ -120,6 +131,21 @@ void DevicesPage1::runForOperator(void (DevicesPage1::*handler)())
 }
 
 // ---- Opening ---------------------------------------------------------------
+
+void DevicesPage1::selectLineFallbacks()
+{
+    WorkstationSettings fallback;
+    FillSerialDefaults(fallback);
+    const std::pair<QComboBox *, QString> lists[] = {
+        {ui->cmbPoleBaudRate, fallback.PoleBaudRate},   {ui->cmbPoleByteSize, fallback.PoleByteSize},
+        {ui->cmbPoleStopBits, fallback.PoleStopBits},   {ui->cmbPoleParity, fallback.PoleParity},
+        {ui->cmbScaleBaudRate, fallback.ScaleBaudRate}, {ui->cmbScaleDataBits, fallback.ScaleDataBits},
+        {ui->cmbScaleStopBits, fallback.ScaleStopBits}, {ui->cmbScaleParity, fallback.ScaleParity},
+        {ui->cmbScaleMachine, fallback.ScaleMachine}};
+    for (const auto &[list, text] : lists)
+        if (list->currentIndex() < 0)
+            selectTextIfSet(list, text);
+}
 
 void DevicesPage1::clearScaleSelections()
 {

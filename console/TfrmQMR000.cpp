@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -279,8 +280,12 @@ void TfrmQMR000::failCheck(const PageCheckFailure &failure)
         for (int i = 0; i < ui->pcMain->count(); ++i)
             if (ui->pcMain->widget(i)->isAncestorOf(focus))
                 ui->pcMain->setCurrentIndex(i);
-    if (focus)
+    if (focus) {
+        // The style draws the focus mark of lists and buttons only after a
+        // keyboard focus change; the operator must see where the check points.
+        setAttribute(Qt::WA_KeyboardFocusChange);
         focus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // ---------------------------------------------------------------- opening
@@ -329,6 +334,12 @@ void TfrmQMR000::openPages()
     statusBar1_->setPanelText(1, QStringLiteral("Register this Machine to QUORVEX"));
     statusBar1_->setPanelText(2, QStringLiteral("Version : ") + s.ProgramVersion);
 
+    if (defaultCredentialsMissing())
+        ShowStatusMessage(QStringLiteral("Warn"),
+                          QStringLiteral("registration.conf sets no default SQL user and password: "
+                                         "empty user and password boxes stay empty"),
+                          *statusBar1_, 1);
+
     page2()->addPrinters(context_.platform.installedPrinters());
     page0->selectFirstConnectors();
     page1()->clearScaleSelections();
@@ -352,6 +363,7 @@ void TfrmQMR000::openStoredSettings()
 {
     WorkstationSettings &s = context_.settings;
     page0->openConnections(s);
+    page0->openStoredListEntries(s);
     sTillDBName = s.TillDBName;
     sAllowDBConnect = s.TillAllowDBConnect;
     FillSerialDefaults(s);
@@ -362,9 +374,15 @@ void TfrmQMR000::openStoredSettings()
     page1()->openSignaturePad(s);
     page2()->openCashGuard(s);
     page1()->openRevmax(s);
-    // Ticking the biometrics group opens the common session; when that
-    // fails the rest of the opening does not run (the error box shows why).
-    page1()->openBiometrics(s);
+    // Ticking the biometrics group opens the common session. When that
+    // fails the error box says why and the opening goes on: a console left
+    // half-filled here would save what it never showed.
+    try {
+        page1()->openBiometrics(s);
+    } catch (const std::exception &e) {
+        SetScreenCursor(QStringLiteral("RESET"));
+        showError(QString::fromUtf8(e.what()));
+    }
     page2()->openAltPrinters(s);
     page1()->openPoleDisplay(s);
     page1()->openScale(s);
@@ -435,6 +453,16 @@ bool TfrmQMR000::eventFilter(QObject *watched, QEvent *event)
 {
     if (refuseInput(watched, event))
         return true;
+    // Enter on a focused button presses it, as Windows technicians expect.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *button = qobject_cast<QPushButton *>(watched);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (button && button->window() == this && (key == Qt::Key_Return || key == Qt::Key_Enter)
+            && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+            button->animateClick();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -614,6 +642,10 @@ void TfrmQMR000::connectSession(int memo, const QString &connString, const QStri
         sessionConnect();
     } catch (...) {
         showString();
+        // A label that still said "connected" would tell of an earlier session.
+        page0->showNotConnected(memo == ConnStringMemos::Common    ? ConnectionsPage::Group::Common
+                                : memo == ConnStringMemos::Quorvex ? ConnectionsPage::Group::LogIn
+                                                                   : ConnectionsPage::Group::Local);
         throw;
     }
     showString();
@@ -692,7 +724,9 @@ void TfrmQMR000::Save()
         context_.cData()->ConnectDB_Common();
     }
 
-    if (!WriteRegistry(currentSettingsPage()))
+    const SettingsPage page = currentSettingsPage();
+    warnBlankCredentials(page);
+    if (!WriteRegistry(page))
         return;
 
     if (page0->registerSSL())
@@ -700,6 +734,33 @@ void TfrmQMR000::Save()
 
     ShowSystemMessage(QStringLiteral("This Machine is now registered to use the\r\rQ U O R V E X\r\rSystem"), 0);
     close();
+}
+
+bool TfrmQMR000::defaultCredentialsMissing() const
+{
+    return TrimBlanks(context_.config.defaultSqlUser).isEmpty()
+        || TrimBlanks(context_.config.defaultSqlPassword).isEmpty();
+}
+
+void TfrmQMR000::warnBlankCredentials(const SettingsPage &page)
+{
+    // Blank boxes are filled from the defaults of registration.conf; without
+    // them a blank user or password would be saved blank, unannounced.
+    if (!defaultCredentialsMissing())
+        return;
+    const std::pair<const char *, const QString &> boxes[] = {
+        {"Common user", page.edCommonUser}, {"Common password", page.edCommonPswd},
+        {"Till DB user", page.edTillUser},  {"Till DB password", page.edTillPswd},
+        {"Local user", page.edLocUser},     {"Local password", page.edLocPswd}};
+    QStringList blanks;
+    for (const auto &[name, text] : boxes)
+        if (TrimBlanks(text).isEmpty())
+            blanks.append(QString::fromLatin1(name));
+    if (blanks.isEmpty())
+        return;
+    context_.dialogs.messageBox(QStringLiteral("No default SQL user and password are set in registration.conf.\r"
+                                               "Saved blank: %1.")
+                                    .arg(blanks.join(QStringLiteral(", "))));
 }
 
 SettingsPage TfrmQMR000::currentSettingsPage() const

@@ -128,6 +128,8 @@ private:
     void defaultCredentials();
     void showConnectionStrings();
     void FormClose();
+    bool defaultCredentialsMissing() const;
+    void warnBlankCredentials(const SettingsPage &page);
     bool refuseInput(QObject *watched, QEvent *event);
     void showWait(const DatabaseWait &wait, qint64 elapsedMs);
     // The common session's rows, for the readers below the window.
