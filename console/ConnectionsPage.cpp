@@ -12,9 +12,14 @@
 #include "ui_ConnectionsPage.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
+
+#include <tuple>
 
 namespace qmr {
 
@@ -48,7 +53,7 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
     // Long driver descriptions must not widen the window past a till's screen.
     for (QComboBox *combo : findChildren<QComboBox *>()) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        combo->setMinimumContentsLength(24);
+        combo->setMinimumContentsLength(20);
     }
 
     for (QLineEdit *edit : {ui->edCO, ui->edBranch, ui->edTillLoginWH, ui->edKestrix})
@@ -57,10 +62,38 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
                             ui->edLocUser, ui->edLocPswd})
         SetHashMask(edit, true);
 
-    // Hidden until their action shows them.
+    // A driver list shows its driver's whole entry ("MSOLEDBSQL - Microsoft Driver > 2025").
+    for (QComboBox *combo : {ui->cmbCmnConnector, ui->cmbQVXConnector, ui->cmbLocConnector})
+        combo->setMinimumContentsLength(31);
+    // Each connect button shares one row with its status label, so the label
+    // column is as narrow as the labels and the lists get the room.
+    const std::tuple<QGridLayout *, QPushButton *, QLabel *> buttonRows[] = {
+        {ui->grpCommon_layout, ui->btnConnectCommon, ui->lblCOmmonStatus},
+        {ui->grpTillDB_layout, ui->btnConnectDBHost, ui->lblTillDBStatus},
+        {ui->grpLocal_layout, ui->btnConnectLocal, ui->lblLocalStatus}};
+    for (const auto &[grid, button, label] : buttonRows) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(button), &row, &column, &rows, &columns);
+        grid->removeWidget(button);
+        grid->removeWidget(label);
+        auto *line = new QHBoxLayout;
+        line->addWidget(button);
+        line->addWidget(label, 1);
+        grid->addLayout(line, row, 0, 1, grid->columnCount());
+    }
+    // Short code boxes are wide enough for their whole value.
+    for (QLineEdit *box : {ui->edCO, ui->edBranch, ui->edTillLoginWH, ui->edKestrix})
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(box->maxLength() + 3, QLatin1Char('W'))));
+
+    // Hidden until their action shows them; their room is kept meanwhile, so
+    // that nothing on the page moves when an action shows them.
     for (QLabel *label : {ui->lblCOmmonStatus, ui->lblMaster, ui->lblTillDBStatus, ui->lblConnecting,
-                          ui->lblLocalStatus})
+                          ui->lblLocalStatus}) {
+        QSizePolicy policy = label->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        label->setSizePolicy(policy);
         label->hide();
+    }
 
     // Enter moves on like Tab everywhere except in the password boxes, the
     // identity boxes and the log-in database list.

@@ -31,6 +31,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -80,7 +82,7 @@ void TfrmQMR000::buildWindow()
         [this](const DatabaseWait &wait, qint64 elapsedMs) { showWait(wait, elapsedMs); });
 
     page0 = new ConnectionsPage(ui->tsConnections);
-    ui->tsConnectionsLayout->addWidget(page0);
+    ui->tsConnectionsLayout->addWidget(scrolling(page0));
 
     statusBar1_ = new StatusBar(ui->centralwidget);
     statusBar1_->setObjectName(QStringLiteral("StatusBar1"));
@@ -104,7 +106,28 @@ void TfrmQMR000::buildWindow()
     connect(page0, &ConnectionsPage::tillDBNameActivated, this, &TfrmQMR000::cmbTillDBNameChange);
     connect(page0, &ConnectionsPage::tillDBNameEnter, this, &TfrmQMR000::cmbTillDBNameEnter);
 
-    resize(1000, 700);
+    fitScreen();
+}
+
+QWidget *TfrmQMR000::scrolling(QWidget *page)
+{
+    // On a small screen (800x600) a tab page scrolls, so the status line and
+    // the Cancel and Save buttons stay on the screen.
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
+void TfrmQMR000::fitScreen()
+{
+    // The console's own size, or less where the screen is smaller (a till's
+    // 1024x768), with room left for the window manager's frame.
+    QSize size(1000, 740);
+    if (const QScreen *screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 32));
+    resize(size);
 }
 
 void TfrmQMR000::buildWindowMenu()
@@ -161,9 +184,9 @@ void TfrmQMR000::buildDevicePages()
         return;
     buildWindow();
     page1_ = new DevicesPage1(context_, ui->tsDevices1);
-    ui->tsDevices1Layout->addWidget(page1_);
+    ui->tsDevices1Layout->addWidget(scrolling(page1_));
     page2_ = new DevicesPage2(context_, ui->tsDevices2);
-    ui->tsDevices2Layout->addWidget(page2_);
+    ui->tsDevices2Layout->addWidget(scrolling(page2_));
     page1_->clearStatusPanel = [this] { ClearStatusPanel(*statusBar1_, 1); };
 }
 

@@ -128,6 +128,8 @@ private:
     void defaultCredentials();
     void showConnectionStrings();
     void FormClose();
+    static QWidget *scrolling(QWidget *page);
+    void fitScreen();
     bool defaultCredentialsMissing() const;
     void warnBlankCredentials(const SettingsPage &page);
     bool refuseInput(QObject *watched, QEvent *event);
