@@ -5,7 +5,8 @@
 #include "app/StatusLine.h"
 #include "console/ConnStringMemos.h"
 #include "console/ConnectionsPage.h"
-#include "console/DevicePages.h"
+#include "console/CashGuardPrintersPage.h"
+#include "console/CounterDevicesPage.h"
 #include "console/EnterAsTab.h"
 #include "console/SslLibraries.h"
 #include "core/AppContext.h"
@@ -147,20 +148,20 @@ void TfrmQMR000::buildDevicePages()
     if (page1_)
         return;
     buildWindow();
-    page1_ = new DevicesPage1(context_, ui->tsDevices1);
+    page1_ = new CounterDevicesPage(context_, ui->tsDevices1);
     ui->tsDevices1Layout->addWidget(page1_);
-    page2_ = new DevicesPage2(context_, ui->tsDevices2);
+    page2_ = new CashGuardPrintersPage(context_, ui->tsDevices2);
     ui->tsDevices2Layout->addWidget(page2_);
     page1_->clearStatusPanel = [this] { ClearStatusPanel(*statusBar1_, 1); };
 }
 
-DevicesPage1 *TfrmQMR000::page1()
+CounterDevicesPage *TfrmQMR000::page1()
 {
     buildDevicePages();
     return page1_;
 }
 
-DevicesPage2 *TfrmQMR000::page2()
+CashGuardPrintersPage *TfrmQMR000::page2()
 {
     buildDevicePages();
     return page2_;
@@ -205,20 +206,12 @@ void TfrmQMR000::showError(const QString &text)
 
 void TfrmQMR000::failCheck(const PageCheckFailure &failure)
 {
-    const QString &message = failure.message;
-    QWidget *focus = failure.focus;
-    const int tab = failure.tab;
-    ShowStatusMessage(ErrorKind, message, *statusBar1_, 1);
+    ShowStatusMessage(ErrorKind, failure.message, *statusBar1_, 1);
     // A control on a tab that is not shown cannot take the focus: its tab
     // comes to the front first.
-    if (tab >= 0)
-        ui->pcMain->setCurrentIndex(tab);
-    else if (focus)
-        for (int i = 0; i < ui->pcMain->count(); ++i)
-            if (ui->pcMain->widget(i)->isAncestorOf(focus))
-                ui->pcMain->setCurrentIndex(i);
-    if (focus)
-        focus->setFocus(Qt::OtherFocusReason);
+    ui->pcMain->setCurrentIndex(failure.tab);
+    if (failure.focus)
+        failure.focus->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------- opening
@@ -481,7 +474,8 @@ void TfrmQMR000::ConnectLocal()
     }
     page0->takeLocalConnection(s);
     ScreenCursorScope wait(QStringLiteral("SQL"));
-    connectSession(ConnStringMemos::Till, s.LocalConnString, s.LocalPswd, [this] { context_.tData()->ConnectDB_TIL(); });
+    connectSession(ConnStringMemos::Till, s.LocalConnString, s.LocalPswd,
+                   [this] { context_.tData()->ConnectDB_TIL(); });
     page0->showLocalConnected();
 }
 

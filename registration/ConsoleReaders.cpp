@@ -29,13 +29,13 @@ std::unique_ptr<SqlRows> openRows(const LookupRowSource &source, const QString &
 
 } // namespace
 
-bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &report,
-                    std::span<PickList *const> lists)
+bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &report, std::span<PickList *const> lists)
 {
     std::unique_ptr<SqlRows> rows;
     try {
-        rows = openRows(source, QStringLiteral("SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK) "
-                                               "\r\n ORDER BY [SQLDriver]"));
+        rows = openRows(source,
+                        QStringLiteral("SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK) "
+                                       "\r\n ORDER BY [SQLDriver]"));
     } catch (const SqlError &) {
         reportReadFailure(report, "vcSysSQLDrivers", "LoadSQLDrivers");
         return false;
@@ -59,8 +59,8 @@ bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &repo
                 description = rows->columnIndex(QStringLiteral("Description"));
             }
             QString held[2];
-            entries.push_back({CodeAndText(FieldView(*rows, driver, held[0]), FieldView(*rows, description, held[1])),
-                               {}});
+            entries.push_back(
+                {CodeAndText(FieldView(*rows, driver, held[0]), FieldView(*rows, description, held[1])), {}});
         }
     } catch (const SqlError &) {
         // A read that fails part-way is reported as a failed read; the lists
@@ -78,8 +78,9 @@ bool ReadDatabases(const LookupRowSource &source, const SystemErrorReport &repor
 {
     std::unique_ptr<SqlRows> rows;
     try {
-        rows = openRows(source, QStringLiteral("SELECT [DisplayName], [DBDbase], [DefCO], [DefBranch], [DBHost] "
-                                               "\r\n FROM vcSettings WITH (NOLOCK)\r\n ORDER BY [DisplaySeq]"));
+        rows = openRows(source,
+                        QStringLiteral("SELECT [DisplayName], [DBDbase], [DefCO], [DefBranch], [DBHost] "
+                                       "\r\n FROM vcSettings WITH (NOLOCK)\r\n ORDER BY [DisplaySeq]"));
     } catch (const SqlError &) {
         reportReadFailure(report, "vcMachines", "LoadDatabases");
         return false;
