@@ -8,6 +8,7 @@
 #include "console/CashGuardPrintersPage.h"
 #include "console/CounterDevicesPage.h"
 #include "console/EnterAsTab.h"
+#include "console/WindowCommands.h"
 #include "console/SslLibraries.h"
 #include "core/AppContext.h"
 #include "core/Dialogs.h"
@@ -24,22 +25,15 @@
 #include "settings/SettingsFile.h"
 #include "ui_TfrmQMR000.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMenu>
-#include <QMenuBar>
 
 namespace qmr {
 
 namespace {
 
 const QString ErrorKind = QStringLiteral("Error");
-
-// The window-menu commands besides System View, numbered as the system's own.
-constexpr int MinimizeCommand = 0xF020;
-constexpr int CloseCommand = 0xF060;
 
 bool blank(const QString &text)
 {
@@ -84,7 +78,7 @@ void TfrmQMR000::buildWindow()
     NameControlsFromLabels(ui->tsConnStrings);
     memos_ = std::make_unique<ConnStringMemos>(ui->memCommon, ui->memQuorvex, ui->memTill);
 
-    buildWindowMenu();
+    windowMenu_ = AddWindowMenu(*this, [this](int command) { systemCommand(command); });
     buildShortcuts();
 
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmQMR000::btnCancelClick);
@@ -99,43 +93,19 @@ void TfrmQMR000::buildWindow()
     resize(1000, 700);
 }
 
-void TfrmQMR000::buildWindowMenu()
-{
-    // The window menu: Linux window managers keep their own menu to
-    // themselves, so the console carries one that every command passes through.
-    windowMenu_ = menuBar()->addMenu(QStringLiteral("&Window"));
-    windowMenu_->setObjectName(QStringLiteral("mnuWindow"));
-    const auto addCommand = [this](const QString &text, int command) {
-        QAction *action = windowMenu_->addAction(text);
-        action->setData(command);
-        connect(action, &QAction::triggered, this, [this, command] { systemCommand(command); });
-        return action;
-    };
-    addCommand(QStringLiteral("Mi&nimize"), MinimizeCommand);
-    addCommand(QStringLiteral("&Close"), CloseCommand);
-    windowMenu_->addSeparator();
-    addCommand(QStringLiteral("System View"), SystemViewCommand)->setObjectName(QStringLiteral("mnuSystemView"));
-}
-
 void TfrmQMR000::buildShortcuts()
 {
-    // Shortcuts active anywhere in the window.
-    const auto addShortcut = [this](const char *name, Qt::Key key, void (TfrmQMR000::*slot)()) {
-        auto *action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(QKeySequence(key));
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        connect(action, &QAction::triggered, this, slot);
+    const auto add = [this](const char *name, Qt::Key key, void (TfrmQMR000::*slot)()) {
+        AddWindowShortcut(*this, name, QKeySequence(key), [this, slot] { (this->*slot)(); });
     };
-    addShortcut("acCancel", Qt::Key_Escape, &TfrmQMR000::acCancelExecute);
+    add("acCancel", Qt::Key_Escape, &TfrmQMR000::acCancelExecute);
     // Esc that closes a dropped-down list must not also cancel the console:
     // the window's shortcut still sees that key press once the list is gone.
     escapeWatch_ = new ListEscapeWatch(this);
-    addShortcut("acSave", Qt::Key_F10, &TfrmQMR000::btnSaveClick);
-    addShortcut("acConnectCommon", Qt::Key_F9, &TfrmQMR000::btnConnectCommonClick);
-    addShortcut("acConnectDBHost", Qt::Key_F5, &TfrmQMR000::btnConnectDBHostClick);
-    addShortcut("acShowPswd", Qt::Key_F2, &TfrmQMR000::acShowPswdExecute);
+    add("acSave", Qt::Key_F10, &TfrmQMR000::btnSaveClick);
+    add("acConnectCommon", Qt::Key_F9, &TfrmQMR000::btnConnectCommonClick);
+    add("acConnectDBHost", Qt::Key_F5, &TfrmQMR000::btnConnectDBHostClick);
+    add("acShowPswd", Qt::Key_F2, &TfrmQMR000::acShowPswdExecute);
 }
 
 TfrmQMR000::~TfrmQMR000()

@@ -3,6 +3,7 @@
 // the log-in gate, shows the stored settings, tests the three connections and
 // saves the settings file.
 
+#include "console/WindowCommands.h"
 #include "lists/LookupList.h"
 #include "settings/SettingsFile.h"
 
@@ -35,9 +36,6 @@ class TfrmQMR000 : public QMainWindow {
 public:
     explicit TfrmQMR000(AppContext &context, QWidget *parent = nullptr);
     ~TfrmQMR000() override;
-
-    // The window-menu command that reveals the user codes and passwords.
-    static constexpr int SystemViewCommand = 1026;
 
     // Tests and the bench read the console's own state through this
     // (tests/support/ConsoleAccess.h); everything else they do through the window.
@@ -109,7 +107,6 @@ private:
     void acCancelExecute();
     void buildWindow();
     void buildDevicePages();
-    void buildWindowMenu();
     void buildShortcuts();
     // The opening's steps after the log-in.
     void openPages();
