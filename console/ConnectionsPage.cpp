@@ -1,7 +1,6 @@
 #include "console/ConnectionsPage.h"
 
 #include "app/InputStyles.h"
-#include "console/DevicePages.h"
 #include "console/EnterAsTab.h"
 #include "core/TextRoutines.h"
 #include "core/WorkstationSettings.h"
@@ -148,8 +147,9 @@ void ConnectionsPage::selectFirstConnectors()
 
 void ConnectionsPage::selectStoredConnectors(const WorkstationSettings &s)
 {
-    const std::pair<PickList *, QString> stored[] = {
-        {cmnConnector.get(), s.CommonConnector}, {qvxConnector.get(), s.TillConnector}, {locConnector.get(), s.LocalConnector}};
+    const std::pair<PickList *, QString> stored[] = {{cmnConnector.get(), s.CommonConnector},
+                                                     {qvxConnector.get(), s.TillConnector},
+                                                     {locConnector.get(), s.LocalConnector}};
     for (const auto &[list, code] : stored) {
         if (TrimBlanks(code).isEmpty())
             list->setCurrentIndex(0);
@@ -239,22 +239,70 @@ void ConnectionsPage::focusCompany()
 
 // ---------------------------------------------------------------- entries
 
-QString ConnectionsPage::commonHost() const { return ui->edCommonHost->text(); }
-QString ConnectionsPage::commonDBName() const { return ui->edCommonDBName->text(); }
-QString ConnectionsPage::tillHost() const { return ui->edTillHost->text(); }
-QString ConnectionsPage::tillUser() const { return ui->edTillUser->text(); }
-QString ConnectionsPage::tillPassword() const { return ui->edTillPswd->text(); }
-QString ConnectionsPage::company() const { return ui->edCO->text(); }
-QString ConnectionsPage::branch() const { return ui->edBranch->text(); }
-QString ConnectionsPage::loginWarehouse() const { return ui->edTillLoginWH->text(); }
-QString ConnectionsPage::localHost() const { return ui->edLocHost->text(); }
-QString ConnectionsPage::localDBName() const { return ui->edLocDBName->text(); }
-QString ConnectionsPage::commonConnectorEntry() const { return ui->cmbCmnConnector->currentText(); }
-QString ConnectionsPage::tillConnectorEntry() const { return ui->cmbQVXConnector->currentText(); }
-QString ConnectionsPage::localConnectorEntry() const { return ui->cmbLocConnector->currentText(); }
-bool ConnectionsPage::allowDBConnect() const { return ui->chkAllowDBConnect->isChecked(); }
-bool ConnectionsPage::standAloneTill() const { return ui->chkLocStandAloneTill->isChecked(); }
-bool ConnectionsPage::registerSSL() const { return ui->chkRegSSL->isChecked(); }
+QString ConnectionsPage::commonHost() const
+{
+    return ui->edCommonHost->text();
+}
+QString ConnectionsPage::commonDBName() const
+{
+    return ui->edCommonDBName->text();
+}
+QString ConnectionsPage::tillHost() const
+{
+    return ui->edTillHost->text();
+}
+QString ConnectionsPage::tillUser() const
+{
+    return ui->edTillUser->text();
+}
+QString ConnectionsPage::tillPassword() const
+{
+    return ui->edTillPswd->text();
+}
+QString ConnectionsPage::company() const
+{
+    return ui->edCO->text();
+}
+QString ConnectionsPage::branch() const
+{
+    return ui->edBranch->text();
+}
+QString ConnectionsPage::loginWarehouse() const
+{
+    return ui->edTillLoginWH->text();
+}
+QString ConnectionsPage::localHost() const
+{
+    return ui->edLocHost->text();
+}
+QString ConnectionsPage::localDBName() const
+{
+    return ui->edLocDBName->text();
+}
+QString ConnectionsPage::commonConnectorEntry() const
+{
+    return ui->cmbCmnConnector->currentText();
+}
+QString ConnectionsPage::tillConnectorEntry() const
+{
+    return ui->cmbQVXConnector->currentText();
+}
+QString ConnectionsPage::localConnectorEntry() const
+{
+    return ui->cmbLocConnector->currentText();
+}
+bool ConnectionsPage::allowDBConnect() const
+{
+    return ui->chkAllowDBConnect->isChecked();
+}
+bool ConnectionsPage::standAloneTill() const
+{
+    return ui->chkLocStandAloneTill->isChecked();
+}
+bool ConnectionsPage::registerSSL() const
+{
+    return ui->chkRegSSL->isChecked();
+}
 
 void ConnectionsPage::takeCommonConnection(WorkstationSettings &s) const
 {
@@ -302,17 +350,24 @@ void ConnectionsPage::takeSettingsPage(SettingsPage &page) const
 QWidget *ConnectionsPage::controlOf(ConnectionEntry entry) const
 {
     switch (entry) {
-    case ConnectionEntry::CommonConnector: return ui->cmbCmnConnector;
-    case ConnectionEntry::TillConnector: return ui->cmbQVXConnector;
-    case ConnectionEntry::LocalConnector: return ui->cmbLocConnector;
-    case ConnectionEntry::CommonHost: return ui->edCommonHost;
-    case ConnectionEntry::CommonDBName: return ui->edCommonDBName;
-    case ConnectionEntry::TillHost: return ui->edTillHost;
+    case ConnectionEntry::CommonConnector:
+        return ui->cmbCmnConnector;
+    case ConnectionEntry::TillConnector:
+        return ui->cmbQVXConnector;
+    case ConnectionEntry::LocalConnector:
+        return ui->cmbLocConnector;
+    case ConnectionEntry::CommonHost:
+        return ui->edCommonHost;
+    case ConnectionEntry::CommonDBName:
+        return ui->edCommonDBName;
+    case ConnectionEntry::TillHost:
+        return ui->edTillHost;
     // The log-in database's company and branch come with the database chosen
     // in the list: the list takes the focus for all three.
     case ConnectionEntry::TillDBName:
     case ConnectionEntry::TillCO:
-    case ConnectionEntry::TillBranch: return ui->cmbTillDBName;
+    case ConnectionEntry::TillBranch:
+        return ui->cmbTillDBName;
     }
     return nullptr;
 }
@@ -425,8 +480,8 @@ void ConnectionsPage::togglePasswords()
 void ConnectionsPage::toggleCredentials()
 {
     const bool reveal = IsMasked(ui->edCommonUser);
-    for (QLineEdit *box : {ui->edCommonUser, ui->edCommonPswd, ui->edTillUser, ui->edTillPswd, ui->edLocUser,
-                           ui->edLocPswd})
+    for (QLineEdit *box :
+         {ui->edCommonUser, ui->edCommonPswd, ui->edTillUser, ui->edTillPswd, ui->edLocUser, ui->edLocPswd})
         SetHashMask(box, !reveal);
 }
 

@@ -41,20 +41,20 @@ public:
     std::unique_ptr<ComboPickList> warehouse;
 
     // Opening, record to page (each a step of the console's opening).
-    void openIdentity(const WorkstationSettings &s);       // MACAddress, SerialNo, PCName
-    void selectFirstConnectors();                          // the first entry of the three connector lists
+    void openIdentity(const WorkstationSettings &s); // MACAddress, SerialNo, PCName
+    void selectFirstConnectors(); // the first entry of the three connector lists
     // CommonConnector, TillConnector, LocalConnector in the loaded lists; the first entry when blank.
     void selectStoredConnectors(const WorkstationSettings &s);
     // Empty user and password boxes get the default credentials.
     void fillDefaultCredentials(const QString &user, const QString &password);
-    void openConnections(const WorkstationSettings &s);    // the three groups' boxes as stored
+    void openConnections(const WorkstationSettings &s); // the three groups' boxes as stored
     void openLoginWarehouse(const WorkstationSettings &s); // TillLoginWH
     // Until F9 and F5 load them, the connector, server category and warehouse
     // lists show the entries the file stores, so a Save keeps them.
     void openStoredListEntries(const WorkstationSettings &s);
     // TillDBName as the stored log-in database, TillAllowDBConnect, LocalStandAloneTill.
     void openLoginDatabase(const WorkstationSettings &s);
-    void openMachineRecord(const MachineRecord &record);   // a log-in database's record from vcSettings
+    void openMachineRecord(const MachineRecord &record); // a log-in database's record from vcSettings
     void focusCommonHost();
     void focusCompany();
 
@@ -66,7 +66,7 @@ public:
     QString tillPassword() const;
     QString company() const;
     QString branch() const;
-    QString loginWarehouse() const;  // the warehouse code typed or stored
+    QString loginWarehouse() const; // the warehouse code typed or stored
     QString localHost() const;
     QString localDBName() const;
     QString commonConnectorEntry() const; // the entry text of each connector list
@@ -78,9 +78,10 @@ public:
 
     // Page to record, as the connect actions and the save take them.
     void takeCommonConnection(WorkstationSettings &s) const; // CommonHost, CommonDBName, CommonUser, CommonPswd
-    void takeLocalConnection(WorkstationSettings &s) const;  // LocalConnector, LocalHost, LocalDBName, LocalUser, LocalPswd
-    void takeLoginWarehouse(WorkstationSettings &s) const;   // TillLoginWH from the warehouse list
-    void takeSettingsPage(SettingsPage &page) const;         // the boxes the settings file keeps
+    void
+    takeLocalConnection(WorkstationSettings &s) const; // LocalConnector, LocalHost, LocalDBName, LocalUser, LocalPswd
+    void takeLoginWarehouse(WorkstationSettings &s) const; // TillLoginWH from the warehouse list
+    void takeSettingsPage(SettingsPage &page) const; // the boxes the settings file keeps
 
     // The save's checks of the three groups, in order, the first failure as a
     // value: the connectors and hosts; then the log-in database (as the save

@@ -11,7 +11,7 @@ namespace qmr {
 struct PageCheckFailure {
     QString message;
     QWidget *focus = nullptr;
-    int tab = -1; // -1: the tab that holds `focus`
+    int tab = 0; // the console tab that holds `focus`
 };
 
 } // namespace qmr

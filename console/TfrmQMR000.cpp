@@ -6,8 +6,10 @@
 #include "app/WindowWaits.h"
 #include "console/ConnStringMemos.h"
 #include "console/ConnectionsPage.h"
-#include "console/DevicePages.h"
+#include "console/CashGuardPrintersPage.h"
+#include "console/CounterDevicesPage.h"
 #include "console/EnterAsTab.h"
+#include "console/WindowCommands.h"
 #include "console/SslLibraries.h"
 #include "core/AppContext.h"
 #include "core/Dialogs.h"
@@ -24,16 +26,14 @@
 #include "settings/SettingsFile.h"
 #include "ui_TfrmQMR000.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMenu>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QKeyEvent>
 #include <QTimer>
 
 namespace qmr {
@@ -41,10 +41,6 @@ namespace qmr {
 namespace {
 
 const QString ErrorKind = QStringLiteral("Error");
-
-// The window-menu commands besides System View, numbered as the system's own.
-constexpr int MinimizeCommand = 0xF020;
-constexpr int CloseCommand = 0xF060;
 
 bool blank(const QString &text)
 {
@@ -94,7 +90,7 @@ void TfrmQMR000::buildWindow()
     NameControlsFromLabels(ui->tsConnStrings);
     memos_ = std::make_unique<ConnStringMemos>(ui->memCommon, ui->memQuorvex, ui->memTill);
 
-    buildWindowMenu();
+    windowMenu_ = AddWindowMenu(*this, [this](int command) { systemCommand(command); });
     buildShortcuts();
 
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmQMR000::btnCancelClick);
@@ -130,45 +126,21 @@ void TfrmQMR000::fitScreen()
     resize(size);
 }
 
-void TfrmQMR000::buildWindowMenu()
-{
-    // The window menu: Linux window managers keep their own menu to
-    // themselves, so the console carries one that every command passes through.
-    windowMenu_ = menuBar()->addMenu(QStringLiteral("&Window"));
-    windowMenu_->setObjectName(QStringLiteral("mnuWindow"));
-    const auto addCommand = [this](const QString &text, int command) {
-        QAction *action = windowMenu_->addAction(text);
-        action->setData(command);
-        connect(action, &QAction::triggered, this, [this, command] { systemCommand(command); });
-        return action;
-    };
-    addCommand(QStringLiteral("Mi&nimize"), MinimizeCommand);
-    addCommand(QStringLiteral("&Close"), CloseCommand);
-    windowMenu_->addSeparator();
-    addCommand(QStringLiteral("System View"), SystemViewCommand)->setObjectName(QStringLiteral("mnuSystemView"));
-}
-
 void TfrmQMR000::buildShortcuts()
 {
-    // Shortcuts active anywhere in the window.
-    const auto addShortcut = [this](const char *name, Qt::Key key, void (TfrmQMR000::*slot)()) {
-        auto *action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(QKeySequence(key));
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        connect(action, &QAction::triggered, this, slot);
+    const auto add = [this](const char *name, Qt::Key key, void (TfrmQMR000::*slot)()) {
+        AddWindowShortcut(*this, name, QKeySequence(key), [this, slot] { (this->*slot)(); });
     };
-    addShortcut("acCancel", Qt::Key_Escape, &TfrmQMR000::acCancelExecute);
+    add("acCancel", Qt::Key_Escape, &TfrmQMR000::acCancelExecute);
     // Esc that closes a dropped-down list must not also cancel the console:
     // the window's shortcut still sees that key press once the list is gone.
     escapeWatch_ = new ListEscapeWatch(this);
     // While an action runs, the operator's keys and clicks on the console are refused.
     qApp->installEventFilter(this);
-    addShortcut("acSave", Qt::Key_F10, &TfrmQMR000::btnSaveClick);
-    addShortcut("acConnectCommon", Qt::Key_F9, &TfrmQMR000::btnConnectCommonClick);
-    addShortcut("acConnectDBHost", Qt::Key_F5, &TfrmQMR000::btnConnectDBHostClick);
-    addShortcut("acShowPswd", Qt::Key_F2, &TfrmQMR000::acShowPswdExecute);
+    add("acSave", Qt::Key_F10, &TfrmQMR000::btnSaveClick);
+    add("acConnectCommon", Qt::Key_F9, &TfrmQMR000::btnConnectCommonClick);
+    add("acConnectDBHost", Qt::Key_F5, &TfrmQMR000::btnConnectDBHostClick);
+    add("acShowPswd", Qt::Key_F2, &TfrmQMR000::acShowPswdExecute);
 }
 
 TfrmQMR000::~TfrmQMR000()
@@ -183,20 +155,20 @@ void TfrmQMR000::buildDevicePages()
     if (page1_)
         return;
     buildWindow();
-    page1_ = new DevicesPage1(context_, ui->tsDevices1);
+    page1_ = new CounterDevicesPage(context_, ui->tsDevices1);
     ui->tsDevices1Layout->addWidget(scrolling(page1_));
-    page2_ = new DevicesPage2(context_, ui->tsDevices2);
+    page2_ = new CashGuardPrintersPage(context_, ui->tsDevices2);
     ui->tsDevices2Layout->addWidget(scrolling(page2_));
     page1_->clearStatusPanel = [this] { ClearStatusPanel(*statusBar1_, 1); };
 }
 
-DevicesPage1 *TfrmQMR000::page1()
+CounterDevicesPage *TfrmQMR000::page1()
 {
     buildDevicePages();
     return page1_;
 }
 
-DevicesPage2 *TfrmQMR000::page2()
+CashGuardPrintersPage *TfrmQMR000::page2()
 {
     buildDevicePages();
     return page2_;
@@ -291,23 +263,15 @@ void TfrmQMR000::showError(const QString &text)
 
 void TfrmQMR000::failCheck(const PageCheckFailure &failure)
 {
-    const QString &message = failure.message;
-    QWidget *focus = failure.focus;
-    const int tab = failure.tab;
-    ShowStatusMessage(ErrorKind, message, *statusBar1_, 1);
+    ShowStatusMessage(ErrorKind, failure.message, *statusBar1_, 1);
     // A control on a tab that is not shown cannot take the focus: its tab
     // comes to the front first.
-    if (tab >= 0)
-        ui->pcMain->setCurrentIndex(tab);
-    else if (focus)
-        for (int i = 0; i < ui->pcMain->count(); ++i)
-            if (ui->pcMain->widget(i)->isAncestorOf(focus))
-                ui->pcMain->setCurrentIndex(i);
-    if (focus) {
+    ui->pcMain->setCurrentIndex(failure.tab);
+    if (failure.focus) {
         // The style draws the focus mark of lists and buttons only after a
         // keyboard focus change; the operator must see where the check points.
         setAttribute(Qt::WA_KeyboardFocusChange);
-        focus->setFocus(Qt::OtherFocusReason);
+        failure.focus->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -649,7 +613,8 @@ void TfrmQMR000::ConnectLocal()
     }
     page0->takeLocalConnection(s);
     ScreenCursorScope wait(QStringLiteral("SQL"));
-    connectSession(ConnStringMemos::Till, s.LocalConnString, s.LocalPswd, [this] { context_.tData()->ConnectDB_TIL(); });
+    connectSession(ConnStringMemos::Till, s.LocalConnString, s.LocalPswd,
+                   [this] { context_.tData()->ConnectDB_TIL(); });
     page0->showLocalConnected();
 }
 

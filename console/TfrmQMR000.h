@@ -3,6 +3,7 @@
 // the log-in gate, shows the stored settings, tests the three connections and
 // saves the settings file.
 
+#include "console/WindowCommands.h"
 #include "lists/LookupList.h"
 #include "settings/SettingsFile.h"
 
@@ -22,8 +23,8 @@ namespace qmr {
 class AppContext;
 class StatusBar;
 class ConnectionsPage;
-class DevicesPage1;
-class DevicesPage2;
+class CounterDevicesPage;
+class CashGuardPrintersPage;
 class PickList;
 class ConnStringMemos;
 class ListEscapeWatch;
@@ -38,29 +39,16 @@ public:
     explicit TfrmQMR000(AppContext &context, QWidget *parent = nullptr);
     ~TfrmQMR000() override;
 
-    // The window-menu command that reveals the user codes and passwords.
-    static constexpr int SystemViewCommand = 1026;
-
-    ::Ui::TfrmQMR000 *ui;
-    ConnectionsPage *page0 = nullptr; // tab 0; the window is built once the operator is accepted
+    // Tests and the bench read the console's own state through this
+    // (tests/support/ConsoleAccess.h); everything else they do through the window.
+    struct TestAccess;
     // Tabs 1 and 2, hidden behind tab 0 until the operator is accepted: they
     // are built when first needed (at the latest right after the log-in), so
     // that the window reaches the log-in window without them.
-    DevicesPage1 *page1();
-    DevicesPage2 *page2();
+    CounterDevicesPage *page1();
+    CashGuardPrintersPage *page2();
     StatusBar *statusBar1() const { return statusBar1_; }
     QMenu *windowMenu() const { return windowMenu_; }
-
-    // Console fields.
-    bool sCommonConnected = false;
-    QString sFormat;
-    QString sFixIP = QStringLiteral("N");
-    QString sAllowDBConnect = QStringLiteral("N");
-    QString sStandAlone;
-    QString sTillDBName;
-    QString sQVXConnector;
-    QString sCmnConnector;
-    QString sLocConnector;
 
     // The opening sequence; runs once, on first show (tests may call it directly).
     void FormShow();
@@ -108,10 +96,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    ::Ui::TfrmQMR000 *ui;
+    ConnectionsPage *page0 = nullptr; // tab 0; the window is built once the operator is accepted
+
+    // Console fields.
+    bool sCommonConnected = false;
+    QString sFormat;
+    QString sFixIP = QStringLiteral("N");
+    QString sAllowDBConnect = QStringLiteral("N");
+    QString sStandAlone;
+    QString sTillDBName;
+    QString sQVXConnector;
+    QString sCmnConnector;
+    QString sLocConnector;
+
     void acCancelExecute();
     void buildWindow();
     void buildDevicePages();
-    void buildWindowMenu();
     void buildShortcuts();
     // The opening's steps after the log-in.
     void openPages();
@@ -119,8 +120,8 @@ private:
     void openStoredSettings();
     bool accepted_ = false; // the log-in gate accepted an operator
     ListEscapeWatch *escapeWatch_ = nullptr; // whether the Esc being pressed closes a dropped-down list
-    DevicesPage1 *page1_ = nullptr;
-    DevicesPage2 *page2_ = nullptr;
+    CounterDevicesPage *page1_ = nullptr;
+    CashGuardPrintersPage *page2_ = nullptr;
     // Runs one action; a raised failure is shown in the standard error box.
     void runAction(const std::function<void()> &action);
     void showError(const QString &text);

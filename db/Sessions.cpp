@@ -88,11 +88,11 @@ QString sqlErrorBoxText(const QString &reason)
 // How one module's *_ExecSQL runs a buffer; every one of them is execBuffer
 // with its own rules.
 struct ExecRules {
-    QString logPath = {};             // where a failed batch is logged
-    bool transaction = true;          // the batch runs in one transaction
-    bool clearErrorMessage = false;   // ErrorMessage is cleared first
-    bool runEmpty = false;            // an empty buffer is sent too, as the empty text
-    bool errorBox = false;            // a failure shows "SQL Error" and the reason in a message box
+    QString logPath = {}; // where a failed batch is logged
+    bool transaction = true; // the batch runs in one transaction
+    bool clearErrorMessage = false; // ErrorMessage is cleared first
+    bool runEmpty = false; // an empty buffer is sent too, as the empty text
+    bool errorBox = false; // a failure shows "SQL Error" and the reason in a message box
     std::function<bool()> ready = {}; // run before a batch is sent; false: nothing is sent, the call fails
     std::function<void(const QString &)> failed = {}; // told the failure's text
 };
@@ -150,14 +150,16 @@ bool TcfgData::ConnectDB_CFG(const QString &xDBConnector, const QString &xHost, 
 
 bool TcfgData::con_ExecSQL(int xMemoNo)
 {
-    return execBuffer(context_, controlDB_, memo(context_, xMemoNo),
-                      {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Config.TXT"))});
+    return execBuffer(
+        context_, controlDB_, memo(context_, xMemoNo),
+        {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Config.TXT"))});
 }
 
 bool TcfgData::cfg_ExecSQL(int xMemoNo)
 {
-    return execBuffer(context_, configDB_, memo(context_, xMemoNo),
-                      {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Config.TXT"))});
+    return execBuffer(
+        context_, configDB_, memo(context_, xMemoNo),
+        {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Config.TXT"))});
 }
 
 RetryMode TcfgData::ControlDBConnectionLost(LossCause cause, RetryMode proposed)
@@ -203,9 +205,9 @@ void TcData::Close_Query_Common()
 bool TcData::cmn_ExecSQL()
 {
     // No empty-buffer test here: the empty text is sent like any batch.
-    return execBuffer(context_, quorvexCommon_, context_.SQLMemo1,
-                      {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("CMNSQLError.TXT")),
-                       .runEmpty = true});
+    return execBuffer(
+        context_, quorvexCommon_, context_.SQLMemo1,
+        {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("CMNSQLError.TXT")), .runEmpty = true});
 }
 
 RetryMode TcData::QuorvexCommonConnectionLost(LossCause cause, RetryMode proposed)
@@ -296,27 +298,30 @@ QString TgData::QVX_GetSPID()
 
 bool TgData::qvx_ExecSQL(int xMemoNo)
 {
-    return execBuffer(context_, quorvex_, memo(context_, xMemoNo),
-                      {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Quorvex.TXT")),
-                       .clearErrorMessage = true,
-                       .errorBox = true});
+    return execBuffer(
+        context_, quorvex_, memo(context_, xMemoNo),
+        {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Quorvex.TXT")),
+         .clearErrorMessage = true,
+         .errorBox = true});
 }
 
 bool TgData::qvx_ExecSQL_NoTrans(int xMemoNo)
 {
-    return execBuffer(context_, quorvex_, memo(context_, xMemoNo),
-                      {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Quorvex.TXT")),
-                       .transaction = false,
-                       .clearErrorMessage = true,
-                       .errorBox = true});
+    return execBuffer(
+        context_, quorvex_, memo(context_, xMemoNo),
+        {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Quorvex.TXT")),
+         .transaction = false,
+         .clearErrorMessage = true,
+         .errorBox = true});
 }
 
 bool TgData::rem_ExecSQL(int xMemoNo)
 {
-    return execBuffer(context_, remoteDB_, memo(context_, xMemoNo),
-                      {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-RemoteDB.TXT")),
-                       .clearErrorMessage = true,
-                       .errorBox = true});
+    return execBuffer(
+        context_, remoteDB_, memo(context_, xMemoNo),
+        {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-RemoteDB.TXT")),
+         .clearErrorMessage = true,
+         .errorBox = true});
 }
 
 RetryMode TgData::QuorvexConnectionLost(LossCause cause, RetryMode proposed)

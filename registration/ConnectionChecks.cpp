@@ -37,13 +37,14 @@ ConnectionEntries ConnectionEntriesOf(const WorkstationSettings &s)
 std::optional<ConnectionCheckFailure> CheckConnectorsAndHosts(const ConnectionEntries &entries)
 {
     using E = ConnectionEntries;
-    return firstBlank(entries,
-                      {{&E::CommonConnector, ConnectionEntry::CommonConnector, "Select the Common DB Connection Driver"},
-                       {&E::TillConnector, ConnectionEntry::TillConnector, "Select the Database Connection Driver"},
-                       {&E::LocalConnector, ConnectionEntry::LocalConnector, "Select the Local DB Connection Driver"},
-                       {&E::CommonHost, ConnectionEntry::CommonHost, "Enter the Common Database HOST Name"},
-                       {&E::CommonDBName, ConnectionEntry::CommonDBName, "Enter the Common Database Name"},
-                       {&E::TillHost, ConnectionEntry::TillHost, "Enter the Default Till Log-In HOST Name"}});
+    return firstBlank(
+        entries,
+        {{&E::CommonConnector, ConnectionEntry::CommonConnector, "Select the Common DB Connection Driver"},
+         {&E::TillConnector, ConnectionEntry::TillConnector, "Select the Database Connection Driver"},
+         {&E::LocalConnector, ConnectionEntry::LocalConnector, "Select the Local DB Connection Driver"},
+         {&E::CommonHost, ConnectionEntry::CommonHost, "Enter the Common Database HOST Name"},
+         {&E::CommonDBName, ConnectionEntry::CommonDBName, "Enter the Common Database Name"},
+         {&E::TillHost, ConnectionEntry::TillHost, "Enter the Default Till Log-In HOST Name"}});
 }
 
 QString TillDBNameToSave(const QString &chosen, const QString &stored)

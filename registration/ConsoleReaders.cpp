@@ -27,15 +27,62 @@ std::unique_ptr<SqlRows> openRows(const LookupRowSource &source, const QString &
     return rows;
 }
 
+// The columns of the log-in database list's statement, found on the first row.
+struct DatabaseColumns {
+    int name = -1;
+    int database = -1;
+    int company = -1;
+    int branch = -1;
+    int host = -1;
+
+    void find(const SqlRows &rows)
+    {
+        name = rows.columnIndex(QStringLiteral("DisplayName"));
+        database = rows.columnIndex(QStringLiteral("DBDbase"));
+        company = rows.columnIndex(QStringLiteral("DefCO"));
+        branch = rows.columnIndex(QStringLiteral("DefBranch"));
+        host = rows.columnIndex(QStringLiteral("DBHost"));
+    }
+};
+
+// "<DisplayName> [<DefCO>-<DefBranch>]" of the current row, built from views
+// of the fields (lists of thousands: one string per entry, no more).
+QString databaseDisplay(const SqlRows &rows, const DatabaseColumns &c)
+{
+    QString held[3];
+    const QStringView nameText = FieldView(rows, c.name, held[0]);
+    const QStringView companyText = FieldView(rows, c.company, held[1]);
+    const QStringView branchText = FieldView(rows, c.branch, held[2]);
+    QString display;
+    display.reserve(nameText.size() + companyText.size() + branchText.size() + 4);
+    display.append(nameText).append(QLatin1String(" [")).append(companyText).append(QLatin1Char('-'));
+    display.append(branchText).append(QLatin1Char(']'));
+    return display;
+}
+
+// Selects the entry of that database on that host (blanks around either ignored).
+void selectDatabase(PickList &list, const QString &host, const QString &database)
+{
+    if (TrimBlanks(database).isEmpty())
+        return;
+    for (int i = 0; i < list.count(); ++i) {
+        if (TrimBlanks(list.columnText(i, 1)) == TrimBlanks(database)
+            && TrimBlanks(list.columnText(i, 2)) == TrimBlanks(host)) {
+            list.setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
 } // namespace
 
-bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &report,
-                    std::span<PickList *const> lists)
+bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &report, std::span<PickList *const> lists)
 {
     std::unique_ptr<SqlRows> rows;
     try {
-        rows = openRows(source, QStringLiteral("SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK) "
-                                               "\r\n ORDER BY [SQLDriver]"));
+        rows = openRows(source,
+                        QStringLiteral("SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK) "
+                                       "\r\n ORDER BY [SQLDriver]"));
     } catch (const SqlError &) {
         reportReadFailure(report, "vcSysSQLDrivers", "LoadSQLDrivers");
         return false;
@@ -59,8 +106,8 @@ bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &repo
                 description = rows->columnIndex(QStringLiteral("Description"));
             }
             QString held[2];
-            entries.push_back({CodeAndText(FieldView(*rows, driver, held[0]), FieldView(*rows, description, held[1])),
-                               {}});
+            entries.push_back(
+                {CodeAndText(FieldView(*rows, driver, held[0]), FieldView(*rows, description, held[1])), {}});
         }
     } catch (const SqlError &) {
         // A read that fails part-way is reported as a failed read; the lists
@@ -78,8 +125,9 @@ bool ReadDatabases(const LookupRowSource &source, const SystemErrorReport &repor
 {
     std::unique_ptr<SqlRows> rows;
     try {
-        rows = openRows(source, QStringLiteral("SELECT [DisplayName], [DBDbase], [DefCO], [DefBranch], [DBHost] "
-                                               "\r\n FROM vcSettings WITH (NOLOCK)\r\n ORDER BY [DisplaySeq]"));
+        rows = openRows(source,
+                        QStringLiteral("SELECT [DisplayName], [DBDbase], [DefCO], [DefBranch], [DBHost] "
+                                       "\r\n FROM vcSettings WITH (NOLOCK)\r\n ORDER BY [DisplaySeq]"));
     } catch (const SqlError &) {
         reportReadFailure(report, "vcMachines", "LoadDatabases");
         return false;
@@ -90,50 +138,32 @@ bool ReadDatabases(const LookupRowSource &source, const SystemErrorReport &repor
     // The entries go into the list in one step, those read before a failure too.
     std::vector<PickEntry> entries;
     entries.reserve(size_t(rows->rowCountHint()));
+    bool read = true;
     try {
-        int name = -1, dbase = -1, company = -1, branch = -1, dbHost = -1;
+        DatabaseColumns columns;
         while (rows->next()) {
-            if (name < 0) {
-                name = rows->columnIndex(QStringLiteral("DisplayName"));
-                dbase = rows->columnIndex(QStringLiteral("DBDbase"));
-                company = rows->columnIndex(QStringLiteral("DefCO"));
-                branch = rows->columnIndex(QStringLiteral("DefBranch"));
-                dbHost = rows->columnIndex(QStringLiteral("DBHost"));
-            }
-            QString host = FieldText(*rows, dbHost);
-            QString database = FieldText(*rows, dbase);
-            QString held[3];
-            const QStringView nameText = FieldView(*rows, name, held[0]);
-            const QStringView companyText = FieldView(*rows, company, held[1]);
-            const QStringView branchText = FieldView(*rows, branch, held[2]);
-            QString display;
-            display.reserve(nameText.size() + companyText.size() + branchText.size() + 4);
-            display.append(nameText).append(QLatin1String(" [")).append(companyText).append(QLatin1Char('-'));
-            display.append(branchText).append(QLatin1Char(']'));
+            if (columns.name < 0)
+                columns.find(*rows);
+            QString host = FieldText(*rows, columns.host);
+            QString database = FieldText(*rows, columns.database);
             if (host == tillHost && database == tillDBName) {
                 rememberedHost = host;
                 rememberedDatabase = database;
             }
+            QString display = databaseDisplay(*rows, columns);
             entries.push_back({display, {display, std::move(database), std::move(host)}});
         }
     } catch (const SqlError &) {
-        list.addItems(std::move(entries));
-        list.setCurrentIndex(-1);
-        reportReadFailure(report, "vcMachines", "LoadDatabases");
-        return false;
+        read = false;
     }
     list.addItems(std::move(entries));
     // Only a stored host and name pick an entry; the list itself picks none.
     list.setCurrentIndex(-1);
-    if (!TrimBlanks(rememberedDatabase).isEmpty()) {
-        for (int i = 0; i < list.count(); ++i) {
-            if (TrimBlanks(list.columnText(i, 1)) == TrimBlanks(rememberedDatabase)
-                && TrimBlanks(list.columnText(i, 2)) == TrimBlanks(rememberedHost)) {
-                list.setCurrentIndex(i);
-                break;
-            }
-        }
+    if (!read) {
+        reportReadFailure(report, "vcMachines", "LoadDatabases");
+        return false;
     }
+    selectDatabase(list, rememberedHost, rememberedDatabase);
     return true;
 }
 

@@ -23,8 +23,7 @@ class PickList;
 // in one step. False when the read failed; the lists then keep the entries
 // read before the failure (none when the statement itself failed: the lists
 // are left as they were).
-bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &report,
-                    std::span<PickList *const> lists);
+bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &report, std::span<PickList *const> lists);
 
 // The log-in database list: "<DisplayName> [<DefCO>-<DefBranch>]" per row of
 // vcSettings in display order, with the database and host as columns 1 and 2.
@@ -37,11 +36,11 @@ bool ReadDatabases(const LookupRowSource &source, const SystemErrorReport &repor
 // What vcSettings holds for one log-in database.
 struct MachineRecord {
     QString connector; // DBConnector
-    QString host;      // DBHost
-    QString user;      // DBUser
-    QString password;  // DBPswd
-    QString company;   // DefCO
-    QString branch;    // DefBranch
+    QString host; // DBHost
+    QString user; // DBUser
+    QString password; // DBPswd
+    QString company; // DefCO
+    QString branch; // DefBranch
 };
 
 // The statement that looks up the record of log-in database `tillDBName`.

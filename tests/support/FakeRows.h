@@ -14,8 +14,7 @@ class FakeRows : public SqlRows {
 public:
     FakeRows(QStringList names, QList<QVariantList> rows, int failAfter)
         : names_(std::move(names)), rows_(std::move(rows)), failAfter_(failAfter)
-    {
-    }
+    {}
     bool next() override
     {
         if (failAfter_ >= 0 && row_ + 1 >= failAfter_)

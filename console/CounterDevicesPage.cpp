@@ -1,4 +1,4 @@
-#include "console/DevicePages.h"
+#include "console/CounterDevicesPage.h"
 
 #include "app/ComboPickList.h"
 #include "app/InputStyles.h"
@@ -8,7 +8,7 @@
 #include "core/TextRoutines.h"
 #include "db/Sessions.h"
 #include "registration/SettingsSteps.h"
-#include "ui_DevicesPage1.h"
+#include "ui_CounterDevicesPage.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -58,19 +58,8 @@ QString listText(const QComboBox *combo)
 
 } // namespace
 
-void ShowWholeText(QLineEdit *box, const QString &text, int typedLimit)
-{
-    // Upper case is for typing only: a stored text ("Mac NOT Found") shows
-    // and saves as it is.
-    const QValidator *typing = box->validator();
-    box->setValidator(nullptr);
-    box->setMaxLength(std::max(typedLimit, int(text.size())));
-    box->setText(text);
-    box->setValidator(typing);
-}
-
-DevicesPage1::DevicesPage1(AppContext &context, QWidget *parent)
-    : QWidget(parent), ui(new Ui::DevicesPage1), context_(context)
+CounterDevicesPage::CounterDevicesPage(AppContext &context, QWidget *parent)
+    : QWidget(parent), ui(new Ui::CounterDevicesPage), context_(context)
 {
     ui->setupUi(this);
 
@@ -88,9 +77,9 @@ DevicesPage1::DevicesPage1(AppContext &context, QWidget *parent)
         InstallEnterAsTab(w);
 
     connect(ui->grpBiometrics, &QGroupBox::toggled, this,
-            [this] { runForOperator(&DevicesPage1::grpBiometricsCheckBoxClick); });
+            [this] { runForOperator(&CounterDevicesPage::grpBiometricsCheckBoxClick); });
     connect(ui->grpSignaturePad, &QGroupBox::toggled, this,
-            [this] { runForOperator(&DevicesPage1::grpSignaturePadCheckBoxClick); });
+            [this] { runForOperator(&CounterDevicesPage::grpSignaturePadCheckBoxClick); });
     // A pole display or scale ticked with no line settings chosen gets the
     // ones the opening falls back to, so that Save never stores them empty.
     connect(ui->grpPoleDisplay, &QGroupBox::toggled, this, [this](bool ticked) {
@@ -102,24 +91,24 @@ DevicesPage1::DevicesPage1(AppContext &context, QWidget *parent)
             selectLineFallbacks();
     });
     connect(ui->rbMacAddress, &QRadioButton::toggled, this,
-            [this] { runForOperator(&DevicesPage1::rbMacAddressClick); });
+            [this] { runForOperator(&CounterDevicesPage::rbMacAddressClick); });
     connect(ui->rbSerialNo, &QRadioButton::toggled, this,
-            [this] { runForOperator(&DevicesPage1::rbSerialNoClick); });
+            [this] { runForOperator(&CounterDevicesPage::rbSerialNoClick); });
 }
 
-DevicesPage1::~DevicesPage1()
+CounterDevicesPage::~CounterDevicesPage()
 {
     delete ui;
 }
 
-void DevicesPage1::tickQuietly(QGroupBox *group)
+void CounterDevicesPage::tickQuietly(QGroupBox *group)
 {
     quiet_ = true;
     group->setChecked(true);
     quiet_ = false;
 }
 
-void DevicesPage1::runForOperator(void (DevicesPage1::*handler)())
+void CounterDevicesPage::runForOperator(void (CounterDevicesPage::*handler)())
 {
     if (quiet_)
         return;
@@ -132,7 +121,7 @@ void DevicesPage1::runForOperator(void (DevicesPage1::*handler)())
 
 // ---- Opening ---------------------------------------------------------------
 
-void DevicesPage1::selectLineFallbacks()
+void CounterDevicesPage::selectLineFallbacks()
 {
     WorkstationSettings fallback;
     FillSerialDefaults(fallback);
@@ -147,14 +136,14 @@ void DevicesPage1::selectLineFallbacks()
             selectTextIfSet(list, text);
 }
 
-void DevicesPage1::clearScaleSelections()
+void CounterDevicesPage::clearScaleSelections()
 {
     for (QComboBox *combo : {ui->cmbScalePort, ui->cmbScaleBaudRate, ui->cmbScaleDataBits, ui->cmbScaleStopBits,
                              ui->cmbScaleParity, ui->cmbScaleMachine})
         combo->setCurrentIndex(-1);
 }
 
-void DevicesPage1::openCardDevice(const WorkstationSettings &s)
+void CounterDevicesPage::openCardDevice(const WorkstationSettings &s)
 {
     if (s.CardDeviceType == QLatin1String("M")) {
         // The box keeps its text here; the save puts the MAC address into it.
@@ -171,7 +160,7 @@ void DevicesPage1::openCardDevice(const WorkstationSettings &s)
     }
 }
 
-void DevicesPage1::openSignaturePad(const WorkstationSettings &s)
+void CounterDevicesPage::openSignaturePad(const WorkstationSettings &s)
 {
     if (s.SignPad != Yes)
         return;
@@ -181,7 +170,7 @@ void DevicesPage1::openSignaturePad(const WorkstationSettings &s)
         selectIn(ui->cmbSignPadType, s.SignPadType, 0);
 }
 
-void DevicesPage1::openRevmax(const WorkstationSettings &s)
+void CounterDevicesPage::openRevmax(const WorkstationSettings &s)
 {
     if (!isYesAnyCase(s.RevmaxActive))
         return;
@@ -189,7 +178,7 @@ void DevicesPage1::openRevmax(const WorkstationSettings &s)
     ui->edRevMaxURL->setText(s.RevmaxURL);
 }
 
-void DevicesPage1::openBiometrics(const WorkstationSettings &s)
+void CounterDevicesPage::openBiometrics(const WorkstationSettings &s)
 {
     if (!TrimBlanks(s.BDDeviceCode).isEmpty())
         selectIn(ui->cmbBDDevice, s.BDDeviceCode, 1);
@@ -201,7 +190,7 @@ void DevicesPage1::openBiometrics(const WorkstationSettings &s)
     QCoreApplication::processEvents();
 }
 
-void DevicesPage1::openPoleDisplay(const WorkstationSettings &s)
+void CounterDevicesPage::openPoleDisplay(const WorkstationSettings &s)
 {
     if (!isYesAnyCase(s.PoleAttached))
         return;
@@ -221,7 +210,7 @@ void DevicesPage1::openPoleDisplay(const WorkstationSettings &s)
     selectTextIfSet(ui->cmbPoleParity, s.PoleParity);
 }
 
-void DevicesPage1::openScale(const WorkstationSettings &s)
+void CounterDevicesPage::openScale(const WorkstationSettings &s)
 {
     if (!isYesAnyCase(s.ScaleAttached))
         return;
@@ -237,7 +226,7 @@ void DevicesPage1::openScale(const WorkstationSettings &s)
 
 // ---- Save ------------------------------------------------------------------
 
-std::optional<DeviceCheckFailure> DevicesPage1::takeCardDevice(WorkstationSettings &s)
+std::optional<DeviceCheckFailure> CounterDevicesPage::takeCardDevice(WorkstationSettings &s)
 {
     if (ui->rbMacAddress->isChecked())
         s.CardDeviceType = QStringLiteral("M");
@@ -252,7 +241,7 @@ std::optional<DeviceCheckFailure> DevicesPage1::takeCardDevice(WorkstationSettin
     return std::nullopt;
 }
 
-void DevicesPage1::takeSignaturePad(WorkstationSettings &s)
+void CounterDevicesPage::takeSignaturePad(WorkstationSettings &s)
 {
     if (!ui->grpSignaturePad->isChecked())
         return;
@@ -260,7 +249,7 @@ void DevicesPage1::takeSignaturePad(WorkstationSettings &s)
     s.SignPadType = TextBefore(ui->cmbSignPadType->currentText(), u'-', Yes);
 }
 
-void DevicesPage1::takeRevmax(WorkstationSettings &s)
+void CounterDevicesPage::takeRevmax(WorkstationSettings &s)
 {
     if (!ui->grpRevmax->isChecked())
         return;
@@ -268,7 +257,7 @@ void DevicesPage1::takeRevmax(WorkstationSettings &s)
     s.RevmaxURL = ui->edRevMaxURL->text();
 }
 
-void DevicesPage1::takeBiometrics(WorkstationSettings &s)
+void CounterDevicesPage::takeBiometrics(WorkstationSettings &s)
 {
     if (!ui->grpBiometrics->isChecked())
         return;
@@ -278,7 +267,7 @@ void DevicesPage1::takeBiometrics(WorkstationSettings &s)
     s.BDDeviceName = TextAfter(entry, u'-', Yes);
 }
 
-std::optional<DeviceCheckFailure> DevicesPage1::takePoleDisplay(WorkstationSettings &s)
+std::optional<DeviceCheckFailure> CounterDevicesPage::takePoleDisplay(WorkstationSettings &s)
 {
     // Unticked, the stored port and line settings stay for the next time the
     // pole is attached.
@@ -295,7 +284,7 @@ std::optional<DeviceCheckFailure> DevicesPage1::takePoleDisplay(WorkstationSetti
     return std::nullopt;
 }
 
-std::optional<DeviceCheckFailure> DevicesPage1::takeScale(WorkstationSettings &s)
+std::optional<DeviceCheckFailure> CounterDevicesPage::takeScale(WorkstationSettings &s)
 {
     if (!ui->grpScaleAttached->isChecked())
         return std::nullopt;
@@ -313,7 +302,7 @@ std::optional<DeviceCheckFailure> DevicesPage1::takeScale(WorkstationSettings &s
 
 // ---- Handlers --------------------------------------------------------------
 
-void DevicesPage1::grpBiometricsCheckBoxClick()
+void CounterDevicesPage::grpBiometricsCheckBoxClick()
 {
     if (clearStatusPanel)
         clearStatusPanel();
@@ -328,14 +317,14 @@ void DevicesPage1::grpBiometricsCheckBoxClick()
     selectIn(ui->cmbBDDevice, context_.settings.BDDeviceCode, 1);
 }
 
-void DevicesPage1::grpSignaturePadCheckBoxClick()
+void CounterDevicesPage::grpSignaturePadCheckBoxClick()
 {
     const QString type = context_.settings.SignPadType;
     if (ui->grpSignaturePad->isChecked() && !type.isEmpty())
         selectIn(ui->cmbSignPadType, type, 0);
 }
 
-void DevicesPage1::rbMacAddressClick()
+void CounterDevicesPage::rbMacAddressClick()
 {
     if (!ui->rbMacAddress->isChecked())
         return;
@@ -344,7 +333,7 @@ void DevicesPage1::rbMacAddressClick()
     ShowWholeText(ui->edCardDeviceSerialID, context_.settings.MACAddress, SerialTypedLimit);
 }
 
-void DevicesPage1::rbSerialNoClick()
+void CounterDevicesPage::rbSerialNoClick()
 {
     if (!ui->rbSerialNo->isChecked())
         return;
