@@ -26,7 +26,10 @@ QString DatabaseWaitText(const DatabaseWait &wait, qint64 elapsedMs)
         where += QStringLiteral(" [%1]").arg(wait.database);
     const qint64 seconds = elapsedMs / 1000;
     if (wait.connecting && wait.timeoutSeconds > 0)
-        return QStringLiteral("Connecting to %1 \u2026 %2 s (time-out %3 s)").arg(where).arg(seconds).arg(wait.timeoutSeconds);
+        return QStringLiteral("Connecting to %1 \u2026 %2 s (time-out %3 s)")
+            .arg(where)
+            .arg(seconds)
+            .arg(wait.timeoutSeconds);
     if (wait.connecting)
         return QStringLiteral("Connecting to %1 \u2026 %2 s").arg(where).arg(seconds);
     return QStringLiteral("Waiting for %1 \u2026 %2 s").arg(where).arg(seconds);

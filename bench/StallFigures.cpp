@@ -161,10 +161,10 @@ void seedDrivers(SandboxServer &server, int rows)
 {
     const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ")
         + QString::number(rows) + QStringLiteral(") ");
-    const bool ok = server.execSqlite(
-                        QStringLiteral("QVXCommon"),
-                        QStringLiteral("INSERT INTO vcSysSQLDrivers (SQLDriver, Description) ") + numbers
-                            + QStringLiteral("SELECT printf('DRV%05d', i), printf('Bench driver %05d', i) FROM n;"))
+    const bool ok =
+        server.execSqlite(QStringLiteral("QVXCommon"),
+                          QStringLiteral("INSERT INTO vcSysSQLDrivers (SQLDriver, Description) ") + numbers
+                              + QStringLiteral("SELECT printf('DRV%05d', i), printf('Bench driver %05d', i) FROM n;"))
         && server.execSqlite(QStringLiteral("QVXCommon"),
                              QStringLiteral("INSERT INTO vcSettings (Suite, DisplayName, DBType, SvrCatCode, "
                                             "DisplaySeq, DBDbase, DefCO, DefBranch, DBHost, DBConnector, DBUser, "
@@ -189,8 +189,7 @@ void StallFigures(const QString &driveC, int scale)
         // A host that takes the connection and never answers: the log-in
         // waits its whole time-out.
         SilentHost silent;
-        ShownConsole console(driveC, QStringLiteral("127.0.0.1,%1").arg(silent.port()),
-                             QStringLiteral("QVXCommon"));
+        ShownConsole console(driveC, QStringLiteral("127.0.0.1,%1").arg(silent.port()), QStringLiteral("QVXCommon"));
         std::vector<double> gaps{console.pressF9()};
         report("window stall: F9 to a silent host (15 s)", gaps);
     }

@@ -86,8 +86,8 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
 
     // Hidden until their action shows them; their room is kept meanwhile, so
     // that nothing on the page moves when an action shows them.
-    for (QLabel *label : {ui->lblCOmmonStatus, ui->lblMaster, ui->lblTillDBStatus, ui->lblConnecting,
-                          ui->lblLocalStatus}) {
+    for (QLabel *label :
+         {ui->lblCOmmonStatus, ui->lblMaster, ui->lblTillDBStatus, ui->lblConnecting, ui->lblLocalStatus}) {
         QSizePolicy policy = label->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         label->setSizePolicy(policy);
@@ -173,11 +173,11 @@ void ConnectionsPage::fillDefaultCredentials(const QString &user, const QString 
 void ConnectionsPage::openConnections(const WorkstationSettings &s)
 {
     const std::pair<QLineEdit *, const QString &> boxes[] = {
-        {ui->edCommonHost, s.CommonHost}, {ui->edCommonUser, s.CommonUser}, {ui->edCommonPswd, s.CommonPswd},
-        {ui->edCommonDBName, s.CommonDBName}, {ui->edLocHost, s.LocalHost}, {ui->edLocUser, s.LocalUser},
-        {ui->edLocPswd, s.LocalPswd}, {ui->edLocDBName, s.LocalDBName}, {ui->edTillHost, s.TillHost},
-        {ui->edTillUser, s.TillUser}, {ui->edTillPswd, s.TillPswd}, {ui->edCO, s.TillCO},
-        {ui->edBranch, s.TillBranch}, {ui->edKestrix, s.TillKestrix}};
+        {ui->edCommonHost, s.CommonHost},     {ui->edCommonUser, s.CommonUser}, {ui->edCommonPswd, s.CommonPswd},
+        {ui->edCommonDBName, s.CommonDBName}, {ui->edLocHost, s.LocalHost},     {ui->edLocUser, s.LocalUser},
+        {ui->edLocPswd, s.LocalPswd},         {ui->edLocDBName, s.LocalDBName}, {ui->edTillHost, s.TillHost},
+        {ui->edTillUser, s.TillUser},         {ui->edTillPswd, s.TillPswd},     {ui->edCO, s.TillCO},
+        {ui->edBranch, s.TillBranch},         {ui->edKestrix, s.TillKestrix}};
     for (const auto &[box, text] : boxes)
         showStored(box, text);
 }
@@ -185,10 +185,10 @@ void ConnectionsPage::openConnections(const WorkstationSettings &s)
 void ConnectionsPage::openStoredListEntries(const WorkstationSettings &s)
 {
     const std::pair<PickList *, QString> stored[] = {{cmnConnector.get(), s.CommonConnector},
-                                                      {qvxConnector.get(), s.TillConnector},
-                                                      {locConnector.get(), s.LocalConnector},
-                                                      {serverCategory.get(), s.CommonSvrCat},
-                                                      {warehouse.get(), s.TillLoginWH}};
+                                                     {qvxConnector.get(), s.TillConnector},
+                                                     {locConnector.get(), s.LocalConnector},
+                                                     {serverCategory.get(), s.CommonSvrCat},
+                                                     {warehouse.get(), s.TillLoginWH}};
     for (const auto &[list, code] : stored) {
         if (TrimBlanks(code).isEmpty())
             continue;

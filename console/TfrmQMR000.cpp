@@ -631,9 +631,9 @@ void TfrmQMR000::connectSession(int memo, const QString &connString, const QStri
     } catch (...) {
         showString();
         // A label that still said "connected" would tell of an earlier session.
-        page0->showNotConnected(memo == ConnStringMemos::Common    ? ConnectionsPage::Group::Common
-                                : memo == ConnStringMemos::Quorvex ? ConnectionsPage::Group::LogIn
-                                                                   : ConnectionsPage::Group::Local);
+        page0->showNotConnected(memo == ConnStringMemos::Common        ? ConnectionsPage::Group::Common
+                                    : memo == ConnStringMemos::Quorvex ? ConnectionsPage::Group::LogIn
+                                                                       : ConnectionsPage::Group::Local);
         throw;
     }
     showString();

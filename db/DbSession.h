@@ -23,7 +23,7 @@ struct DatabaseWait {
     bool connecting = false; // a log-in rather than a statement
     QString server;
     QString database;
-    int timeoutSeconds = 0;  // the log-in time-out; 0 for statements
+    int timeoutSeconds = 0; // the log-in time-out; 0 for statements
 };
 // Runs `work` (which may throw) and returns or rethrows as `work` did. The
 // session is used by one thread at a time: the caller waits until it ends.

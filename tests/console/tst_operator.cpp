@@ -101,10 +101,7 @@ private:
         return QStringLiteral("<absent>");
     }
     // A new console on the same drive C, as when the program is started again.
-    void restart()
-    {
-        window_ = std::make_unique<TfrmQMR000>(test_->context());
-    }
+    void restart() { window_ = std::make_unique<TfrmQMR000>(test_->context()); }
     // The console shown past the log-in, as the opening left it.
     void showConsole()
     {
@@ -187,8 +184,7 @@ private slots:
                 QTest::keyClick(window_.get(), Qt::Key_F10);
                 QTest::keyClick(window_.get(), Qt::Key_F9);
                 QTest::keyClick(window_.get(), Qt::Key_F5);
-                QTest::mouseClick(window_->findChild<QPushButton *>(QStringLiteral("btnConnectLocal")),
-                                  Qt::LeftButton);
+                QTest::mouseClick(window_->findChild<QPushButton *>(QStringLiteral("btnConnectLocal")), Qt::LeftButton);
                 QTest::keyClicks(edit("edCommonDBName"), QStringLiteral("XYZ"));
             },
             [&] { QTest::keyClick(window_.get(), Qt::Key_F9); });
@@ -273,18 +269,36 @@ private slots:
     void reopenAndSaveChangesNothing()
     {
         const QString host = server_.server();
-        installSettings({"[System]", "Format=A", "[Common]", "Connector=SQLOLEDB.1", "Host=" + host,
-                         "User=" + SandboxServer::demoUser(), "Pswd=" + SandboxServer::demoPassword(),
-                         "DBName=QVXCommon", "SvrCat=PRD", "[Local]", "Connector=SQLNCLI11.1", "Host=(local)",
-                         "DBName=QVXTill", "[Till]", "Connector=ODBC18", "Host=" + host, "DBName=QVXCompany01",
-                         "Company=ABCDEFG", "Branch=BRANCH99", "Kestrix=12345", "TillLoginWH=HO1XYZ",
-                         "PoleAttached=Y", "PolePort=COM12", "PoleBaudRate=19200"});
+        installSettings({"[System]",
+                         "Format=A",
+                         "[Common]",
+                         "Connector=SQLOLEDB.1",
+                         "Host=" + host,
+                         "User=" + SandboxServer::demoUser(),
+                         "Pswd=" + SandboxServer::demoPassword(),
+                         "DBName=QVXCommon",
+                         "SvrCat=PRD",
+                         "[Local]",
+                         "Connector=SQLNCLI11.1",
+                         "Host=(local)",
+                         "DBName=QVXTill",
+                         "[Till]",
+                         "Connector=ODBC18",
+                         "Host=" + host,
+                         "DBName=QVXCompany01",
+                         "Company=ABCDEFG",
+                         "Branch=BRANCH99",
+                         "Kestrix=12345",
+                         "TillLoginWH=HO1XYZ",
+                         "PoleAttached=Y",
+                         "PolePort=COM12",
+                         "PoleBaudRate=19200"});
         showConsole();
         pressSave();
         const QByteArray first = fileBytes();
         const std::pair<const char *, const char *> kept[] = {
-            {"Company", "ABCDEFG"}, {"Branch", "BRANCH99"},  {"Kestrix", "12345"},  {"TillLoginWH", "HO1XYZ"},
-            {"SvrCat", "PRD"},      {"PolePort", "COM12"},   {"PoleBaudRate", "19200"}};
+            {"Company", "ABCDEFG"}, {"Branch", "BRANCH99"}, {"Kestrix", "12345"},     {"TillLoginWH", "HO1XYZ"},
+            {"SvrCat", "PRD"},      {"PolePort", "COM12"},  {"PoleBaudRate", "19200"}};
         for (const auto &[key, value] : kept)
             QCOMPARE(fileValue(QString::fromLatin1(key)), QString::fromLatin1(value));
         // Each section's connector, as stored.
@@ -295,8 +309,7 @@ private slots:
                     found.append(line.trimmed());
             return found;
         }();
-        QCOMPARE(connectors, (QList<QByteArray>{"Connector=SQLOLEDB.1", "Connector=SQLNCLI11.1",
-                                                "Connector=ODBC18"}));
+        QCOMPARE(connectors, (QList<QByteArray>{"Connector=SQLOLEDB.1", "Connector=SQLNCLI11.1", "Connector=ODBC18"}));
 
         restart();
         showConsole();
@@ -324,9 +337,9 @@ private slots:
         window_->findChild<QComboBox *>(QStringLiteral("cmbScalePort"))->setEditText(QStringLiteral("COM2"));
         pressSave();
         const std::pair<const char *, const char *> expected[] = {
-            {"PoleBaudRate", "9600"},  {"PoleByteSize", "8"},   {"PoleStopBits", "ONESTOPBIT"}, {"PoleParity", "None"},
-            {"ScaleBaudRate", "9600"}, {"ScaleDataBits", "8"},  {"ScaleStopBits", "1"},         {"ScaleParity", "None"},
-            {"ScaleMachine", "Others"}};
+            {"PoleBaudRate", "9600"}, {"PoleByteSize", "8"},     {"PoleStopBits", "ONESTOPBIT"},
+            {"PoleParity", "None"},   {"ScaleBaudRate", "9600"}, {"ScaleDataBits", "8"},
+            {"ScaleStopBits", "1"},   {"ScaleParity", "None"},   {"ScaleMachine", "Others"}};
         for (const auto &[key, value] : expected)
             QCOMPARE(fileValue(QString::fromLatin1(key)), QString::fromLatin1(value));
     }
@@ -346,7 +359,8 @@ private slots:
                  qPrintable(test_->dialogs.errorBoxes.first()));
         QVERIFY(window_->findChild<QGroupBox *>(QStringLiteral("grpPoleDisplay"))->isChecked());
         QVERIFY(window_->findChild<QGroupBox *>(QStringLiteral("grpScaleAttached"))->isChecked());
-        QCOMPARE(window_->findChild<QComboBox *>(QStringLiteral("cmbScalePort"))->currentText(), QStringLiteral("COM4"));
+        QCOMPARE(window_->findChild<QComboBox *>(QStringLiteral("cmbScalePort"))->currentText(),
+                 QStringLiteral("COM4"));
     }
 
     // Without default credentials in registration.conf the operator is told
@@ -367,9 +381,10 @@ private slots:
         edit("edCO")->setText(QStringLiteral("01"));
         edit("edBranch")->setText(QStringLiteral("HO"));
         pressSave();
-        QCOMPARE(test_->dialogs.messageBoxes,
-                 QStringList{QStringLiteral("No default SQL user and password are set in registration.conf.\r"
-                                            "Saved blank: Till DB user, Till DB password, Local user, Local password.")});
+        QCOMPARE(
+            test_->dialogs.messageBoxes,
+            QStringList{QStringLiteral("No default SQL user and password are set in registration.conf.\r"
+                                       "Saved blank: Till DB user, Till DB password, Local user, Local password.")});
         QCOMPARE(sectionValue("Till", "User"), QString());
         QCOMPARE(sectionValue("Till", "Pswd"), QString());
         QCOMPARE(sectionValue("Common", "User"), SandboxServer::demoUser());
