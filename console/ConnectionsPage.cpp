@@ -345,6 +345,19 @@ void ConnectionsPage::takeSettingsPage(SettingsPage &page) const
     page.edKestrix = ui->edKestrix->text();
 }
 
+QStringList ConnectionsPage::blankCredentials() const
+{
+    const std::pair<const char *, const QLineEdit *> boxes[] = {
+        {"Common user", ui->edCommonUser}, {"Common password", ui->edCommonPswd},
+        {"Till DB user", ui->edTillUser},  {"Till DB password", ui->edTillPswd},
+        {"Local user", ui->edLocUser},     {"Local password", ui->edLocPswd}};
+    QStringList blanks;
+    for (const auto &[name, box] : boxes)
+        if (TrimBlanks(box->text()).isEmpty())
+            blanks.append(QString::fromLatin1(name));
+    return blanks;
+}
+
 // ---------------------------------------------------------------- checks
 
 QWidget *ConnectionsPage::controlOf(ConnectionEntry entry) const

@@ -9,6 +9,7 @@
 #include "console/PageCheckFailure.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLineEdit;
@@ -82,6 +83,8 @@ public:
     takeLocalConnection(WorkstationSettings &s) const; // LocalConnector, LocalHost, LocalDBName, LocalUser, LocalPswd
     void takeLoginWarehouse(WorkstationSettings &s) const; // TillLoginWH from the warehouse list
     void takeSettingsPage(SettingsPage &page) const; // the boxes the settings file keeps
+    // The user and password boxes left blank, by name ("Till DB password").
+    QStringList blankCredentials() const;
 
     // The save's checks of the three groups, in order, the first failure as a
     // value: the connectors and hosts; then the log-in database (as the save

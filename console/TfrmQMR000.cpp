@@ -3,9 +3,9 @@
 #include "app/InitGlobals.h"
 #include "app/LogIn.h"
 #include "app/StatusLine.h"
-#include "app/WindowWaits.h"
 #include "console/ConnStringMemos.h"
 #include "console/ConnectionsPage.h"
+#include "console/OperatorGuard.h"
 #include "console/CashGuardPrintersPage.h"
 #include "console/CounterDevicesPage.h"
 #include "console/EnterAsTab.h"
@@ -29,12 +29,8 @@
 #include <QCloseEvent>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QTimer>
 
 namespace qmr {
 
@@ -63,6 +59,15 @@ TfrmQMR000::TfrmQMR000(AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("frmQMR000"));
     setWindowTitle(QStringLiteral("Workstation Registration"));
     resize(1000, 700);
+    guard_ = new OperatorGuard(this);
+    guard_->closeNow = [this] {
+        if (!closing_)
+            close();
+    };
+    guard_->revealWindow = [this] {
+        if (accepted_ && !isVisible() && !closing_)
+            QMainWindow::setVisible(true);
+    };
 }
 
 void TfrmQMR000::buildWindow()
@@ -71,11 +76,6 @@ void TfrmQMR000::buildWindow()
         return;
     // The form keeps the name and caption the constructor gave it.
     ui->setupUi(this);
-
-    // Waits on the databases run off the window thread from now on; panel 1
-    // says what the console waits for.
-    waits_ = std::make_unique<WindowWaits>(
-        [this](const DatabaseWait &wait, qint64 elapsedMs) { showWait(wait, elapsedMs); });
 
     page0 = new ConnectionsPage(ui->tsConnections);
     ui->tsConnectionsLayout->addWidget(scrolling(page0));
@@ -88,6 +88,9 @@ void TfrmQMR000::buildWindow()
     statusBar1_->addPanel(QStringLiteral("Software Registration"), -1);
     ui->centralLayout->addWidget(statusBar1_);
     NameControlsFromLabels(ui->tsConnStrings);
+    // From here on the operator's input is watched and the database waits
+    // leave the window thread, with panel 1 saying what the console waits for.
+    guard_->attach(ui->btnCancel, statusBar1_);
     memos_ = std::make_unique<ConnStringMemos>(ui->memCommon, ui->memQuorvex, ui->memTill);
 
     windowMenu_ = AddWindowMenu(*this, [this](int command) { systemCommand(command); });
@@ -135,8 +138,6 @@ void TfrmQMR000::buildShortcuts()
     // Esc that closes a dropped-down list must not also cancel the console:
     // the window's shortcut still sees that key press once the list is gone.
     escapeWatch_ = new ListEscapeWatch(this);
-    // While an action runs, the operator's keys and clicks on the console are refused.
-    qApp->installEventFilter(this);
     add("acSave", Qt::Key_F10, &TfrmQMR000::btnSaveClick);
     add("acConnectCommon", Qt::Key_F9, &TfrmQMR000::btnConnectCommonClick);
     add("acConnectDBHost", Qt::Key_F5, &TfrmQMR000::btnConnectDBHostClick);
@@ -145,8 +146,6 @@ void TfrmQMR000::buildShortcuts()
 
 TfrmQMR000::~TfrmQMR000()
 {
-    qApp->removeEventFilter(this);
-    waits_.reset();
     delete ui;
 }
 
@@ -197,16 +196,15 @@ void TfrmQMR000::setVisible(bool visible)
 
 bool TfrmQMR000::busy() const
 {
-    return actionRunning_ || DatabaseWaitInProgress();
+    return guard_->busy();
 }
 
 void TfrmQMR000::runAction(const std::function<void()> &action)
 {
     // One action at a time: a key or click that reaches here while another
     // action runs (from a step that lets pending events run) is refused.
-    if (busy())
+    if (!guard_->begin())
         return;
-    actionRunning_ = true;
     try {
         action();
     } catch (const std::exception &e) {
@@ -214,46 +212,9 @@ void TfrmQMR000::runAction(const std::function<void()> &action)
     } catch (...) {
         showError(QStringLiteral("Unexpected failure"));
     }
-    actionRunning_ = false;
     // A close asked for meanwhile happens now, once nothing is left to show.
-    if (closeRequested_ && !closing_)
+    if (guard_->end() && !closing_)
         close();
-}
-
-void TfrmQMR000::showWait(const DatabaseWait &wait, qint64 elapsedMs)
-{
-    if (!statusBar1_)
-        return;
-    if (elapsedMs < 0) {
-        // A close asked for during a wait outside an action (a group tick)
-        // happens once the step that waited has returned.
-        if (closeRequested_)
-            QTimer::singleShot(0, this, [this] {
-                if (closeRequested_ && !busy() && !closing_)
-                    close();
-            });
-        if (!waitShown_)
-            return;
-        waitShown_ = false;
-        if (panelWasDrawn_) {
-            ShowStatusMessage(panelKind_, panelText_, *statusBar1_, 1);
-        } else {
-            StatusSlots()[0] = StatusSlot{panelKind_, panelText_};
-            ClearStatusPanel(*statusBar1_, 1);
-        }
-        return;
-    }
-    if (!waitShown_) {
-        // A wait of the opening (a ticked biometrics group opens the common
-        // database) shows the console rather than an empty screen.
-        if (accepted_ && !isVisible() && !closing_)
-            QMainWindow::setVisible(true);
-        waitShown_ = true;
-        panelWasDrawn_ = statusBar1_->panel(1).style == StatusBar::PanelStyle::OwnerDrawn;
-        panelKind_ = StatusSlots()[0].kind;
-        panelText_ = StatusSlots()[0].text;
-    }
-    ShowStatusMessage(QStringLiteral("Info"), DatabaseWaitText(wait, elapsedMs), *statusBar1_, 1);
 }
 
 void TfrmQMR000::showError(const QString &text)
@@ -395,70 +356,11 @@ void TfrmQMR000::acCancelExecute()
         btnCancelClick();
 }
 
-bool TfrmQMR000::refuseInput(QObject *watched, QEvent *event)
-{
-    if (!busy() || !watched->isWidgetType())
-        return false;
-    auto *widget = static_cast<QWidget *>(watched);
-    // Windows the action itself shows (error boxes, message windows, the
-    // log-in window) take their input as usual; the window menu stays open
-    // to Minimize and Close.
-    if (widget->window() != this || widget == menuBar() || menuBar()->isAncestorOf(widget))
-        return false;
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress:
-        // Esc and Cancel are close requests: held until the action ends.
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && event->type() == QEvent::KeyPress
-            && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
-            closeRequested_ = true;
-        // An accepted override keeps the window's shortcuts (F9, F10, ...) from running.
-        event->accept();
-        return true;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-        if (ui && widget == ui->btnCancel) {
-            if (event->type() == QEvent::MouseButtonRelease)
-                closeRequested_ = true;
-            return true;
-        }
-        return true;
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool TfrmQMR000::eventFilter(QObject *watched, QEvent *event)
-{
-    if (refuseInput(watched, event))
-        return true;
-    // Enter on a focused button presses it, as Windows technicians expect.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto *button = qobject_cast<QPushButton *>(watched);
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (button && button->window() == this && (key == Qt::Key_Return || key == Qt::Key_Enter)
-            && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
-            button->animateClick();
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void TfrmQMR000::closeEvent(QCloseEvent *event)
 {
     // Closing in the middle of an action would leave its windows (error
     // boxes, list failures) with no console behind them: the close waits.
-    if (busy() && !closing_) {
-        closeRequested_ = true;
+    if (!closing_ && guard_->holdClose()) {
         event->ignore();
         return;
     }
@@ -712,9 +614,8 @@ void TfrmQMR000::Save()
         context_.cData()->ConnectDB_Common();
     }
 
-    const SettingsPage page = currentSettingsPage();
-    warnBlankCredentials(page);
-    if (!WriteRegistry(page))
+    warnBlankCredentials();
+    if (!WriteRegistry(currentSettingsPage()))
         return;
 
     if (page0->registerSSL())
@@ -730,25 +631,17 @@ bool TfrmQMR000::defaultCredentialsMissing() const
         || TrimBlanks(context_.config.defaultSqlPassword).isEmpty();
 }
 
-void TfrmQMR000::warnBlankCredentials(const SettingsPage &page)
+void TfrmQMR000::warnBlankCredentials()
 {
     // Blank boxes are filled from the defaults of registration.conf; without
     // them a blank user or password would be saved blank, unannounced.
     if (!defaultCredentialsMissing())
         return;
-    const std::pair<const char *, const QString &> boxes[] = {
-        {"Common user", page.edCommonUser}, {"Common password", page.edCommonPswd},
-        {"Till DB user", page.edTillUser},  {"Till DB password", page.edTillPswd},
-        {"Local user", page.edLocUser},     {"Local password", page.edLocPswd}};
-    QStringList blanks;
-    for (const auto &[name, text] : boxes)
-        if (TrimBlanks(text).isEmpty())
-            blanks.append(QString::fromLatin1(name));
-    if (blanks.isEmpty())
-        return;
-    context_.dialogs.messageBox(QStringLiteral("No default SQL user and password are set in registration.conf.\r"
-                                               "Saved blank: %1.")
-                                    .arg(blanks.join(QStringLiteral(", "))));
+    const QStringList blanks = page0->blankCredentials();
+    if (!blanks.isEmpty())
+        context_.dialogs.messageBox(QStringLiteral("No default SQL user and password are set in registration.conf.\r"
+                                                   "Saved blank: %1.")
+                                        .arg(blanks.join(QStringLiteral(", "))));
 }
 
 SettingsPage TfrmQMR000::currentSettingsPage() const

@@ -28,8 +28,7 @@ class CashGuardPrintersPage;
 class PickList;
 class ConnStringMemos;
 class ListEscapeWatch;
-class WindowWaits;
-struct DatabaseWait;
+class OperatorGuard;
 struct PageCheckFailure;
 struct WorkstationSettings;
 
@@ -93,7 +92,6 @@ public:
 protected:
     void setVisible(bool visible) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ::Ui::TfrmQMR000 *ui;
@@ -132,9 +130,7 @@ private:
     static QWidget *scrolling(QWidget *page);
     void fitScreen();
     bool defaultCredentialsMissing() const;
-    void warnBlankCredentials(const SettingsPage &page);
-    bool refuseInput(QObject *watched, QEvent *event);
-    void showWait(const DatabaseWait &wait, qint64 elapsedMs);
+    void warnBlankCredentials();
     // The common session's rows, for the readers below the window.
     LookupRowSource commonRows() const;
 
@@ -143,14 +139,7 @@ private:
     QMenu *windowMenu_ = nullptr;
     bool opened_ = false;
     bool closing_ = false;
-    bool actionRunning_ = false;
-    bool closeRequested_ = false; // asked to close while busy: closes when the action ends
-    std::unique_ptr<WindowWaits> waits_;
-    // Panel 1 as it was before a wait took it over, put back when the wait ends.
-    bool waitShown_ = false;
-    bool panelWasDrawn_ = false;
-    QString panelKind_;
-    QString panelText_;
+    OperatorGuard *guard_ = nullptr; // one action at a time, held closes, the waits shown
     QString unreadableSettingsFile_;
     std::unique_ptr<ConnStringMemos> memos_;
     // Runs one session's connect (the wait on the database), then shows the

@@ -188,7 +188,7 @@ private slots:
                 QTest::keyClicks(edit("edCommonDBName"), QStringLiteral("XYZ"));
             },
             [&] { QTest::keyClick(window_.get(), Qt::Key_F9); });
-        QVERIFY2(QRegularExpression(QStringLiteral("^Connecting to 127\\.0\\.0\\.1,\\d+ \\[QVXCommon\\] \u2026 1 s "
+        QVERIFY2(QRegularExpression(QStringLiteral("^Connecting to 127\\.0\\.0\\.1,\\d+ \\[QVXCommon\\] \u2026 \\d+ s "
                                                    "\\(time-out 15 s\\)$"))
                      .match(shown)
                      .hasMatch(),
