@@ -29,8 +29,6 @@
 #include <QCloseEvent>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QScreen>
-#include <QScrollArea>
 
 namespace qmr {
 
@@ -78,7 +76,7 @@ void TfrmQMR000::buildWindow()
     ui->setupUi(this);
 
     page0 = new ConnectionsPage(ui->tsConnections);
-    ui->tsConnectionsLayout->addWidget(scrolling(page0));
+    ui->tsConnectionsLayout->addWidget(ScrollingPage(page0));
 
     statusBar1_ = new StatusBar(ui->centralwidget);
     statusBar1_->setObjectName(QStringLiteral("StatusBar1"));
@@ -105,28 +103,7 @@ void TfrmQMR000::buildWindow()
     connect(page0, &ConnectionsPage::tillDBNameActivated, this, &TfrmQMR000::cmbTillDBNameChange);
     connect(page0, &ConnectionsPage::tillDBNameEnter, this, &TfrmQMR000::cmbTillDBNameEnter);
 
-    fitScreen();
-}
-
-QWidget *TfrmQMR000::scrolling(QWidget *page)
-{
-    // On a small screen (800x600) a tab page scrolls, so the status line and
-    // the Cancel and Save buttons stay on the screen.
-    auto *area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setWidget(page);
-    return area;
-}
-
-void TfrmQMR000::fitScreen()
-{
-    // The console's own size, or less where the screen is smaller (a till's
-    // 1024x768), with room left for the window manager's frame.
-    QSize size(1000, 740);
-    if (const QScreen *screen = this->screen())
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 32));
-    resize(size);
+    FitToScreen(*this, QSize(1000, 740));
 }
 
 void TfrmQMR000::buildShortcuts()
@@ -155,9 +132,9 @@ void TfrmQMR000::buildDevicePages()
         return;
     buildWindow();
     page1_ = new CounterDevicesPage(context_, ui->tsDevices1);
-    ui->tsDevices1Layout->addWidget(scrolling(page1_));
+    ui->tsDevices1Layout->addWidget(ScrollingPage(page1_));
     page2_ = new CashGuardPrintersPage(context_, ui->tsDevices2);
-    ui->tsDevices2Layout->addWidget(scrolling(page2_));
+    ui->tsDevices2Layout->addWidget(ScrollingPage(page2_));
     page1_->clearStatusPanel = [this] { ClearStatusPanel(*statusBar1_, 1); };
 }
 
@@ -627,20 +604,17 @@ void TfrmQMR000::Save()
 
 bool TfrmQMR000::defaultCredentialsMissing() const
 {
-    return TrimBlanks(context_.config.defaultSqlUser).isEmpty()
-        || TrimBlanks(context_.config.defaultSqlPassword).isEmpty();
+    return blank(context_.config.defaultSqlUser) || blank(context_.config.defaultSqlPassword);
 }
 
 void TfrmQMR000::warnBlankCredentials()
 {
     // Blank boxes are filled from the defaults of registration.conf; without
     // them a blank user or password would be saved blank, unannounced.
-    if (!defaultCredentialsMissing())
-        return;
-    const QStringList blanks = page0->blankCredentials();
+    const QStringList blanks = defaultCredentialsMissing() ? page0->blankCredentials() : QStringList();
     if (!blanks.isEmpty())
-        context_.dialogs.messageBox(QStringLiteral("No default SQL user and password are set in registration.conf.\r"
-                                                   "Saved blank: %1.")
+        context_.dialogs.messageBox(QStringLiteral("No default SQL user and password are set in "
+                                                   "registration.conf.\rSaved blank: %1.")
                                         .arg(blanks.join(QStringLiteral(", "))));
 }
 

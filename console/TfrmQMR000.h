@@ -127,8 +127,6 @@ private:
     void defaultCredentials();
     void showConnectionStrings();
     void FormClose();
-    static QWidget *scrolling(QWidget *page);
-    void fitScreen();
     bool defaultCredentialsMissing() const;
     void warnBlankCredentials();
     // The common session's rows, for the readers below the window.

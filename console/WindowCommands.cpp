@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
 
 namespace qmr {
 
@@ -32,6 +34,22 @@ void AddWindowShortcut(QMainWindow &window, const char *name, QKeySequence key, 
     action->setShortcutContext(Qt::WindowShortcut);
     window.addAction(action);
     QObject::connect(action, &QAction::triggered, &window, run);
+}
+
+QWidget *ScrollingPage(QWidget *page)
+{
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
+void FitToScreen(QWidget &window, QSize preferred)
+{
+    if (const QScreen *screen = window.screen())
+        preferred = preferred.boundedTo(screen->availableGeometry().size() - QSize(16, 32));
+    window.resize(preferred);
 }
 
 } // namespace qmr

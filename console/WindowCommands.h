@@ -3,12 +3,14 @@
 // work anywhere in the window.
 
 #include <QKeySequence>
+#include <QSize>
 #include <QString>
 
 #include <functional>
 
 class QMainWindow;
 class QMenu;
+class QWidget;
 
 namespace qmr {
 
@@ -25,5 +27,12 @@ QMenu *AddWindowMenu(QMainWindow &window, const std::function<void(int)> &comman
 
 // A shortcut active anywhere in the window, as an action named `name`.
 void AddWindowShortcut(QMainWindow &window, const char *name, QKeySequence key, const std::function<void()> &run);
+
+// A tab page that scrolls on a small screen (800x600), so that the status line
+// and the window's buttons stay on the screen.
+QWidget *ScrollingPage(QWidget *page);
+// Sizes the window to `preferred`, or less where its screen is smaller (a
+// till's 1024x768), leaving room for the window manager's frame.
+void FitToScreen(QWidget &window, QSize preferred);
 
 } // namespace qmr
