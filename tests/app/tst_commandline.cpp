@@ -33,6 +33,8 @@ void TestCommandLine::options_data()
     QTest::addColumn<QString>("stdoutPattern");
     QTest::newRow("version") << QStringList{"--version"} << 0 << "^7\\.04\\.12\\n$";
     QTest::newRow("help") << QStringList{"--help"} << 0 << "--drive-c DIR";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "-h, --help";
+    QTest::newRow("help names --drive-c=DIR") << QStringList{"--help"} << 0 << "--drive-c=DIR";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "^$";
     QTest::newRow("drive-c without value") << QStringList{"--drive-c"} << 2 << "^$";
     QTest::newRow("help names --check") << QStringList{"--help"} << 0 << "--check .*--json";
@@ -55,7 +57,8 @@ void TestCommandLine::printSettings()
     QTemporaryDir driveC;
     Run r = run({QStringLiteral("--drive-c"), driveC.path(), QStringLiteral("--print-settings")});
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.out.contains(QStringLiteral("No settings file")), qPrintable(r.out + r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("No settings file")), qPrintable(r.out + r.err));
+    QCOMPARE(r.out, QString());
 
     const QString folder = driveC.path() + QStringLiteral("/Program Files/Common Files/Microsoft Shared/MSHelp16");
     QVERIFY(QDir().mkpath(folder));
