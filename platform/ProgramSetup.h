@@ -13,21 +13,21 @@
 namespace qmr {
 
 // Compiled-in paths of the installed program.
-QString InstalledConfigFile();  // e.g. /etc/quorvex/registration.conf
+QString InstalledConfigFile(); // e.g. /etc/quorvex/registration.conf
 QString InstalledStateFolder(); // /var/lib/quorvex/registration (no trailing "/")
-QString DefaultDriveC();        // /var/lib/quorvex/drive_c
+QString DefaultDriveC(); // /var/lib/quorvex/drive_c
 
 // registration.conf beside the executable when there is one (a build tree),
 // otherwise `installedConfigFile`. `executableFolder` ends in "/".
 QString ConfigFilePath(const QString &executableFolder, const QString &installedConfigFile = InstalledConfigFile());
 
 struct ProgramSetup {
-    QString configFile;  // the registration.conf in force (it may not exist)
+    QString configFile; // the registration.conf in force (it may not exist)
     bool buildTree = false;
-    LocalConfig config;  // what it holds, or the defaults
+    LocalConfig config; // what it holds, or the defaults
     QString configError; // a registration.conf that exists but cannot be read
-    QString appFolder;   // AppFolder: absolute, ends in "/"
-    QString driveC;      // absolute and cleaned, no trailing "/"
+    QString appFolder; // AppFolder: absolute, ends in "/"
+    QString driveC; // absolute and cleaned, no trailing "/"
 };
 
 // Resolves the program's files: the configuration file and what it holds,

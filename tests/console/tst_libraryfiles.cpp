@@ -53,7 +53,8 @@ void TestLibraryFiles::initTestCase()
     QVERIFY(bin_.isValid());
     QFile wine(bin_.path() + "/wine");
     QVERIFY(wine.open(QIODevice::WriteOnly));
-    wine.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >\"$QMR_WINE_LOG.part\" && mv \"$QMR_WINE_LOG.part\" \"$QMR_WINE_LOG\"\n");
+    wine.write(
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" >\"$QMR_WINE_LOG.part\" && mv \"$QMR_WINE_LOG.part\" \"$QMR_WINE_LOG\"\n");
     wine.close();
     QVERIFY(wine.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     oldPath_ = qgetenv("PATH");

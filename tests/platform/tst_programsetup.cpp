@@ -22,9 +22,9 @@ private slots:
 private:
     void write(const QString &path, const QByteArray &text);
     std::unique_ptr<QTemporaryDir> dir_;
-    QString bin_;       // the executable's folder, ending in "/"
-    QString etcConf_;   // the installed configuration file
-    QString state_;     // the installed state folder
+    QString bin_; // the executable's folder, ending in "/"
+    QString etcConf_; // the installed configuration file
+    QString state_; // the installed state folder
 };
 
 void TestProgramSetup::init()
@@ -49,7 +49,7 @@ void TestProgramSetup::resolves_data()
 {
     // Paths in the table are relative to the scratch folder; "@" stands for it.
     QTest::addColumn<QByteArray>("besideExecutable"); // registration.conf there; empty = none
-    QTest::addColumn<QByteArray>("installed");        // the installed registration.conf; empty = none
+    QTest::addColumn<QByteArray>("installed"); // the installed registration.conf; empty = none
     QTest::addColumn<QString>("driveCOption");
     QTest::addColumn<QString>("configFile");
     QTest::addColumn<QString>("appFolder");
@@ -57,22 +57,31 @@ void TestProgramSetup::resolves_data()
     QTest::addColumn<QString>("odbcDriver");
 
     QTest::newRow("installed") << QByteArray() << QByteArray("odbc_driver=Etc\n") << ""
-                               << "@/etc/quorvex/registration.conf" << "@/var/lib/quorvex/registration/"
-                               << DefaultDriveC() << "Etc";
+                               << "@/etc/quorvex/registration.conf"
+                               << "@/var/lib/quorvex/registration/" << DefaultDriveC() << "Etc";
     QTest::newRow("installed, no configuration file")
-        << QByteArray() << QByteArray() << "" << "@/etc/quorvex/registration.conf"
+        << QByteArray() << QByteArray() << ""
+        << "@/etc/quorvex/registration.conf"
         << "@/var/lib/quorvex/registration/" << DefaultDriveC() << LocalConfig::defaultOdbcDriver();
     QTest::newRow("build tree") << QByteArray("odbc_driver=Beside\n") << QByteArray("odbc_driver=Etc\n") << ""
-                                << "@/usr/bin/registration.conf" << "@/usr/bin/" << DefaultDriveC() << "Beside";
+                                << "@/usr/bin/registration.conf"
+                                << "@/usr/bin/" << DefaultDriveC() << "Beside";
     QTest::newRow("installed, folders named")
         << QByteArray() << QByteArray("drive_c = /srv/wine/drive_c/\nstate_folder=/srv/state\n") << ""
-        << "@/etc/quorvex/registration.conf" << "/srv/state/" << "/srv/wine/drive_c" << "FreeTDS";
+        << "@/etc/quorvex/registration.conf"
+        << "/srv/state/"
+        << "/srv/wine/drive_c"
+        << "FreeTDS";
     QTest::newRow("relative to the file") << QByteArray() << QByteArray("drive_c=../c\nstate_folder=s\n") << ""
-                                          << "@/etc/quorvex/registration.conf" << "@/etc/quorvex/s/" << "@/etc/c"
+                                          << "@/etc/quorvex/registration.conf"
+                                          << "@/etc/quorvex/s/"
+                                          << "@/etc/c"
                                           << "FreeTDS";
     QTest::newRow("command line wins") << QByteArray() << QByteArray("drive_c=/srv/wine/drive_c\n") << "/tmp/c/"
-                                       << "@/etc/quorvex/registration.conf" << "@/var/lib/quorvex/registration/"
-                                       << "/tmp/c" << "FreeTDS";
+                                       << "@/etc/quorvex/registration.conf"
+                                       << "@/var/lib/quorvex/registration/"
+                                       << "/tmp/c"
+                                       << "FreeTDS";
 }
 
 void TestProgramSetup::resolves()
