@@ -47,11 +47,12 @@ add_custom_command(OUTPUT ${_qmr_pkg_dir}/changelog.gz
 add_custom_target(qmr_changelog ALL DEPENDS ${_qmr_pkg_dir}/changelog.gz)
 
 install(TARGETS quorvex-registration RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Readable by root and the group only: it holds the default SQL password (the
-# package's postinst gives it the group).
+# The package's postinst makes it readable by root and the group only, through
+# dpkg-statoverride, which dpkg then applies whenever it unpacks the file: it
+# holds the SQL password an administrator sets. Until the first configuration
+# it holds only the default the package itself shows to everyone.
 get_filename_component(_qmr_config_dir ${QMR_CONFIG_FILE} DIRECTORY)
-install(FILES app/registration.conf DESTINATION ${_qmr_config_dir}
-  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
+install(FILES app/registration.conf DESTINATION ${_qmr_config_dir})
 install(FILES ${_qmr_pkg_dir}/copyright ${_qmr_pkg_dir}/changelog.gz DESTINATION ${_qmr_doc_dir})
 install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
   RENAME quorvex-registration)
@@ -74,13 +75,15 @@ file(WRITE ${_qmr_pkg_dir}/debian/conffiles "${QMR_CONFIG_FILE}\n")
 # A package never installs under /usr/local (cmake/QmrInstallDirs.cmake):
 # cpack refuses such a configuration instead of building a package whose
 # program reads a configuration Debian would not let it have.
-file(WRITE ${_qmr_pkg_dir}/CPackProjectConfig.cmake
-"if(CPACK_GENERATOR STREQUAL \"DEB\" AND NOT ${QMR_PACKAGE_ALLOWED})
+if(NOT QMR_PACKAGE_ALLOWED)
+  file(WRITE ${_qmr_pkg_dir}/CPackProjectConfig.cmake
+"if(CPACK_GENERATOR STREQUAL \"DEB\")
   message(FATAL_ERROR \"No Debian package from CMAKE_INSTALL_PREFIX=${CMAKE_INSTALL_PREFIX}: \"
     \"a package never installs under /usr/local. Configure with -DCMAKE_INSTALL_PREFIX=/usr.\")
 endif()
 ")
-set(CPACK_PROJECT_CONFIG_FILE ${_qmr_pkg_dir}/CPackProjectConfig.cmake)
+  set(CPACK_PROJECT_CONFIG_FILE ${_qmr_pkg_dir}/CPackProjectConfig.cmake)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvex-registration)
