@@ -141,16 +141,16 @@ void TestCommandLine::settingsFolderOutsideTheGroup()
         QSKIP("the build tree is not reachable for an unprivileged user");
 
     QTemporaryDir driveC;
-    QVERIFY(QFile::setPermissions(driveC.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                     QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(
+        driveC.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
     const QString folder = driveC.path() + QStringLiteral("/Program Files/Common Files/Microsoft Shared/MSHelp16");
     QVERIFY(QDir().mkpath(folder));
     QFile file(folder + QStringLiteral("/MSHelp16.cnf"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Common]\r\nHost=db01\r\n");
     file.close();
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                              QFile::ReadGroup | QFile::ExeGroup));
+    QVERIFY(QFile::setPermissions(
+        folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
 
     const Run r = runAsNobody({QStringLiteral("--drive-c"), driveC.path(), QStringLiteral("--print-settings")});
     QCOMPARE(r.code, 1);
