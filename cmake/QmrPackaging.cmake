@@ -34,6 +34,7 @@ add_custom_target(qmr_manpage ALL DEPENDS ${_qmr_pkg_dir}/quorvex-registration.8
 # The changelog's date in the form Debian changelogs use; SOURCE_DATE_EPOCH
 # keeps it reproducible.
 string(TIMESTAMP QMR_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP QMR_COPYRIGHT_YEAR "%Y" UTC)
 set(QMR_COPYRIGHT_LIBRARIES "")
 if(QMR_LIBRARY_RESOURCES_DIR)
   file(READ packaging/debian/copyright-libraries.in QMR_COPYRIGHT_LIBRARIES)
