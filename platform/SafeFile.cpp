@@ -113,6 +113,11 @@ ReplaceResult ReplaceFileContents(const QString &path, const QByteArray &bytes, 
         if (::fchown(pending.fd(), old.st_uid, old.st_gid) != 0)
             (void)::fchown(pending.fd(), uid_t(-1), old.st_gid);
     }
+    // A new file belongs to the folder's group, so that the accounts the folder
+    // was shared with can read it; an account outside that group keeps its own.
+    struct stat parent {};
+    if (!hadOld && ::stat(QFile::encodeName(folder).constData(), &parent) == 0 && parent.st_gid != ::getegid())
+        (void)::fchown(pending.fd(), uid_t(-1), parent.st_gid);
     const mode_t mode = hadOld ? (old.st_mode & 07777) : newFileMode;
     if (::fchmod(pending.fd(), mode) != 0)
         return failed(ReplaceStage::Create, errno);

@@ -27,7 +27,8 @@ struct ReplaceResult {
 // same folder (created close-on-exec), reach the disk, and the temporary file
 // is renamed over the old one; then the folder is synced so that the rename
 // itself is durable. The old file's mode is kept, and its owner where this
-// account may give it away; a new file gets `newFileMode`.
+// account may give it away; a new file gets `newFileMode` and, where this
+// account may give it, the folder's group (as in a set-group-ID folder).
 // On a failure before the rename the temporary file is removed and the old
 // file is untouched; a failure of the final folder sync leaves the new content
 // in place but reports it, as it may not survive a crash.

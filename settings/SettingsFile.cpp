@@ -367,7 +367,16 @@ ReadResult readInto(const QString &driveCRoot, WorkstationSettings &record)
         return ReadResult::NoFolder;
     const QString path = SettingsFilePath(driveCRoot);
     const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    if (!info.exists()) {
+        // A settings folder this account may not search (one outside its
+        // group) hides whether the file is there: that is reported as the
+        // file that cannot be read, not as a missing one.
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == EACCES)
+            readSettingsBytes(path);
+        return ReadResult::NoFile;
+    }
+    if (info.isDir())
         return ReadResult::NoFile;
 
     // A file that is there but cannot be read is reported rather than taken

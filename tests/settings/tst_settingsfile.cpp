@@ -284,6 +284,7 @@ private slots:
 
     void writeFullRecord();
     void replaceKeepsModeAndDropsReaderOnlyKeys();
+    void newFileTakesTheFolderGroup();
     void writeUsesX86();
     void folderFailures_data();
     void folderFailures();
@@ -559,7 +560,7 @@ void TestSettingsFile::replaceKeepsModeAndDropsReaderOnlyKeys()
     DriveC c;
     c.install("[Common]\r\nOnAzure=Y\r\nLegacy=1\r\n[Local]\r\nOnAzure=Y\r\n[Till]\r\nOnAzure=Y\r\n[Extra]\r\nA=B\r\n");
     const QByteArray path = QFile::encodeName(c.file());
-    QVERIFY(::chmod(path.constData(), 0640) == 0);
+    QVERIFY(::chmod(path.constData(), 0604) == 0);
     // Another owner can only be given away (and so kept) by root.
     const bool asRoot = ::geteuid() == 0;
     if (asRoot)
@@ -571,7 +572,7 @@ void TestSettingsFile::replaceKeepsModeAndDropsReaderOnlyKeys()
     QVERIFY(WriteRegistry(c.root(), page, r));
 
     QCOMPARE(DriveC::bytes(c.file()), fullSaveFile());
-    QCOMPARE(modeOf(c.file()), mode_t(0640));
+    QCOMPARE(modeOf(c.file()), mode_t(0604));
     if (asRoot) {
         struct stat st {};
         QVERIFY(::stat(path.constData(), &st) == 0);
@@ -582,6 +583,39 @@ void TestSettingsFile::replaceKeepsModeAndDropsReaderOnlyKeys()
     QVERIFY(ReadSettingsFile(c.root(), back));
     QCOMPARE(back.CommonOnAzure, QStringLiteral("N"));
     QCOMPARE(back.LocalOnAzure, QStringLiteral("N"));
+}
+
+void TestSettingsFile::newFileTakesTheFolderGroup()
+{
+    // The settings folder belongs to the group of the accounts that run the
+    // suite's programs; a group other than the writer's own is one root may
+    // give, or one of the writer's supplementary groups.
+    gid_t group = 4323;
+    if (::geteuid() != 0) {
+        gid_t groups[64];
+        const int n = ::getgroups(64, groups);
+        group = gid_t(-1);
+        for (int i = 0; i < n; ++i)
+            if (groups[i] != ::getegid())
+                group = groups[i];
+        if (group == gid_t(-1))
+            QSKIP("needs root or a supplementary group");
+    }
+    DriveC c;
+    const QString folder = c.root() + Plain + Shared + QStringLiteral("/MSHelp16");
+    c.mkpath(Plain + Shared + QStringLiteral("/MSHelp16"));
+    QVERIFY(::chown(QFile::encodeName(folder).constData(), uid_t(-1), group) == 0);
+    SettingsPage page;
+    WS r;
+    fullSave(page, r);
+
+    QVERIFY(WriteRegistry(c.root(), page, r));
+
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(c.file()).constData(), &st) == 0);
+    QCOMPARE(st.st_gid, group);
+    QCOMPARE(st.st_uid, ::geteuid());
+    QCOMPARE(mode_t(st.st_mode & 07777), mode_t(0640));
 }
 
 void TestSettingsFile::writeUsesX86()
