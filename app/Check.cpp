@@ -108,8 +108,8 @@ ConnectionCheck tryConnection(const Target &t, const QString &odbcDriver, int lo
 
 // The same on a thread of its own: whatever goes wrong there is reported as
 // this connection's failure, never left to end the process.
-void tryConnectionInto(ConnectionCheck *result, const Target &t, const QString &odbcDriver,
-                       int loginTimeoutSeconds, const QStringList &passwords, bool *hostDidNotAnswer)
+void tryConnectionInto(ConnectionCheck *result, const Target &t, const QString &odbcDriver, int loginTimeoutSeconds,
+                       const QStringList &passwords, bool *hostDidNotAnswer)
 {
     try {
         *result = tryConnection(t, odbcDriver, loginTimeoutSeconds, passwords, hostDidNotAnswer);
@@ -200,8 +200,7 @@ CheckReport CheckConnections(const QString &driveCRoot, const QString &odbcDrive
     });
     for (size_t i = 1; i < 3; ++i) {
         threads.emplace_back([&, i] {
-            tryConnectionInto(&report.connections[i], targets[i], odbcDriver, loginTimeoutSeconds, passwords,
-                              nullptr);
+            tryConnectionInto(&report.connections[i], targets[i], odbcDriver, loginTimeoutSeconds, passwords, nullptr);
         });
     }
     for (std::thread &t : threads)

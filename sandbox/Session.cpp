@@ -330,8 +330,9 @@ void Session::run()
         } else if (m.oversized) {
             // SQL Server's answer when a request needs more memory than it can have.
             TdsWriter out(version_);
-            error(out, 701, 17, QStringLiteral("There is insufficient system memory in resource pool 'default' to run "
-                                               "this query."));
+            error(out, 701, 17,
+                  QStringLiteral("There is insufficient system memory in resource pool 'default' to run "
+                                 "this query."));
             out.done(uint16_t(done::Error | xactBit()), 0, 0);
             keep = sendReply(out);
         } else if (!loggedIn_) {
@@ -366,6 +367,10 @@ void Session::run()
                 keep = false;
             }
         }
+        // The request is answered: what it held goes back, so that a client idle after a large
+        // request keeps neither its memory nor a share of the budget.
+        m.payload = QByteArray();
+        releasePending();
         if (!keep || closed_)
             break;
     }

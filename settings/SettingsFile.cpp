@@ -136,7 +136,6 @@ QString profileTrimmed(QStringView text)
     return text.mid(first, last - first).toString();
 }
 
-
 // The bytes that follow a UTF-8 lead byte for the profile API's decoder; 0
 // for a byte that starts no sequence (C0, C1 and F5 to FF included).
 int Utf8SequenceLength(unsigned char lead)
@@ -597,7 +596,6 @@ void applyProfile(const ProfileReader &profile, WorkstationSettings &record)
     if (TrimBlanks(record.CommonConnector).isEmpty())
         record.CommonConnector = record.DefConnector;
 }
-
 
 // Feeds the settings file's bytes to `stream` piece by piece, so that only
 // what the record needs is ever held. Only a regular file is read: a FIFO or a device

@@ -137,7 +137,10 @@ qint64 residentKiB(qint64 pid)
     return -1;
 }
 
-QByteArray utf16(const QString &s) { return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2); }
+QByteArray utf16(const QString &s)
+{
+    return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+}
 
 void put16(QByteArray &b, int at, int v)
 {
@@ -168,13 +171,13 @@ QByteArray login7(const QString &database)
         put16(fixed, at + 2, int(bytes.size() / 2));
         data += bytes;
     };
-    add(36, utf16(QStringLiteral("raw")));       // host name
-    add(40, utf16(SandboxServer::user()));       // user
-    add(44, password);                           // password
-    for (int at : {48, 52, 56, 60, 64})          // application, server, extension, library, language
+    add(36, utf16(QStringLiteral("raw"))); // host name
+    add(40, utf16(SandboxServer::user())); // user
+    add(44, password); // password
+    for (int at : {48, 52, 56, 60, 64}) // application, server, extension, library, language
         add(at, QByteArray());
-    add(68, utf16(database));                    // database
-    put16(fixed, 78, 94 + int(data.size()));     // no SSPI, attached file or password change
+    add(68, utf16(database)); // database
+    put16(fixed, 78, 94 + int(data.size())); // no SSPI, attached file or password change
     put16(fixed, 82, 94 + int(data.size()));
     put16(fixed, 86, 94 + int(data.size()));
     put32(fixed, 0, uint32_t(94 + data.size()));
@@ -517,8 +520,10 @@ private slots:
                "SET IDENTITY_INSERT IdNoList ON\nINSERT INTO IdNoList VALUES (9, 30, 'c')\ngo\n"
                "SELECT COUNT(*) AS Rows3 FROM IdNoList"
             << QStringList{"Id\tV\tW\n1\t10\ta\n2\t20\tb\n", "Rows3\n2\n"}
-            << QStringList{"Msg 8101 (severity 16, state 1) from QMR-SANDBOX Line 1:\n\t\"An explicit value for the identity "
-                           "column in table 'IdNoList' can only be specified when a column list is used and IDENTITY_INSERT is ON.\""};
+            << QStringList{
+                   "Msg 8101 (severity 16, state 1) from QMR-SANDBOX Line 1:\n\t\"An explicit value for the identity "
+                   "column in table 'IdNoList' can only be specified when a column list is used and IDENTITY_INSERT is "
+                   "ON.\""};
         QTest::newRow("@@IDENTITY is NULL after an insert into a table without identity")
             << "CREATE TABLE IdHas (Id INT IDENTITY(5,1), V INT)\nCREATE TABLE IdHasNot (V INT)\n"
                "INSERT INTO IdHas (V) VALUES (1)\nSELECT @@IDENTITY AS Before\n"
@@ -698,8 +703,8 @@ private slots:
     void stalledRequestAfterLogIn()
     {
         SandboxServer s;
-        QVERIFY(s.start({QStringLiteral("--max-connections"), QStringLiteral("2"), QStringLiteral("--request-idle-timeout"),
-                         QStringLiteral("2")}));
+        QVERIFY(s.start({QStringLiteral("--max-connections"), QStringLiteral("2"),
+                         QStringLiteral("--request-idle-timeout"), QStringLiteral("2")}));
         int clients[2];
         for (int &fd : clients) {
             fd = rawConnect(s.port());
@@ -770,7 +775,8 @@ private slots:
         QVERIFY2(receiveFor(clients[0], 1500).contains(utf16(QStringLiteral("still"))), "the connection stays usable");
 
         // 60 KB held unfinished by the first client; the second's 60 KB would pass the bound.
-        const QList<QByteArray> part = packets(QStringLiteral("SELECT LEN('%1') AS N").arg(QString(30000, QLatin1Char('p'))));
+        const QList<QByteArray> part =
+            packets(QStringLiteral("SELECT LEN('%1') AS N").arg(QString(30000, QLatin1Char('p'))));
         QVERIFY(sendAll(clients[0], part.mid(0, part.size() - 1)));
         QTest::qWait(300);
         QVERIFY(sendAll(clients[1], part));

@@ -282,8 +282,8 @@ void TestCrashSave::killedAtRandomMoments()
     };
     const QList<QByteArray> allowed{oldFile(), bytesOf(newPage()), bytesOf(other)};
 
-    int leftBehind = 0;     // kills after which a temporary file was there
-    int openToOthers = 0;   // complete files caught between final mode and rename
+    int leftBehind = 0; // kills after which a temporary file was there
+    int openToOthers = 0; // complete files caught between final mode and rename
     QRandomGenerator random(20261213);
     for (int kill = 0; kill < Kills; ++kill) {
         int ready[2];

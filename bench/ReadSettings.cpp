@@ -1,0 +1,46 @@
+// A process that reads a settings file and ends, so that its peak resident
+// memory can be measured from outside:
+//   qmr-bench-read-settings DRIVE_C          the console's reader (ReadSettingsFile)
+//   qmr-bench-read-settings --bare FILE      the least any reader does: every byte read
+//                                            once in 64 KB pieces and its lines counted
+// Exits 0 when the settings came back (or, bare, the file held lines).
+
+#include "core/WorkstationSettings.h"
+#include "settings/SettingsFile.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && !std::strcmp(argv[1], "--bare")) {
+        const int fd = ::open(argv[2], O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return 2;
+        static char buffer[64 * 1024];
+        long lines = 0;
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t i = 0; i < n; ++i)
+                lines += buffer[i] == '\n';
+        }
+        ::close(fd);
+        return lines > 0 ? 0 : 3;
+    }
+    if (argc != 2)
+        return 2;
+    QCoreApplication app(argc, argv);
+    qmr::WorkstationSettings record;
+    try {
+        if (!qmr::ReadSettingsFile(QString::fromLocal8Bit(argv[1]), record))
+            return 3;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 4;
+    }
+    return record.CommonHost.isEmpty() || record.BDDeviceName.isEmpty() ? 5 : 0;
+}
