@@ -601,20 +601,33 @@ void largeSettingsFigure(const Options &o, const QList<QByteArray> &own, std::ve
     const QString dir = QCoreApplication::applicationDirPath();
     const QStringList project{dir + QStringLiteral("/qmr-bench-read-settings"), driveC->path()};
     const QStringList bare{dir + QStringLiteral("/qmr-bench-read-settings"), smallDriveC->path()};
+    // Each child reports its own peak: wait4() would count this process's memory too.
+    QTemporaryDir peakDir;
+    const QString peakFile = peakDir.filePath(QStringLiteral("peak"));
+    qputenv("QMR_BENCH_PEAK_FILE", QFile::encodeName(peakFile));
+    const auto run = [&peakFile](const QStringList &argv, Sample &sample) {
+        if (!RunChild(argv, sample))
+            return false;
+        QFile f(peakFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        sample.rssKb = f.readAll().trimmed().toDouble();
+        return sample.rssKb > 0;
+    };
     // Not part of the figure: the least any reader does with those bytes, for the report.
     Sample least;
-    require(RunChild({dir + QStringLiteral("/qmr-bench-read-settings"), QStringLiteral("--bare"), path}, least),
+    require(run({dir + QStringLiteral("/qmr-bench-read-settings"), QStringLiteral("--bare"), path}, least),
             "bare read failed");
     Figure f;
     f.name = QStringLiteral("settings read, 57 MB file (own process)");
     f.target = QStringLiteral("rss ~1x");
     f.hasRss = true;
     Sample s;
-    require(RunChild(project, s) && RunChild(bare, s), "settings readers failed");
+    require(run(project, s) && run(bare, s), "settings readers failed");
     for (int i = 0; i < reps(o, 3); ++i) {
         for (int k = 0; k < 2; ++k) {
             const bool first = (i + k) % 2 == 0;
-            require(RunChild(first ? project : bare, s), "settings reader failed");
+            require(run(first ? project : bare, s), "settings reader failed");
             (first ? f.project : f.baseline).push_back(s);
         }
     }
@@ -624,6 +637,7 @@ void largeSettingsFigure(const Options &o, const QList<QByteArray> &own, std::ve
                  .arg(Keys)
                  .arg(least.wallMs, 0, 'f', 0)
                  .arg(least.rssKb, 0, 'f', 0);
+    qunsetenv("QMR_BENCH_PEAK_FILE");
     add(figures, std::move(f));
 }
 
