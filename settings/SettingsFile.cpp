@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
-#include <QHash>
 #include <QSet>
 #include <QTextStream>
 
@@ -356,6 +355,38 @@ public:
         return unquoted(slot.value);
     }
 
+    // Whether a line that begins with these units (bytes of the ANSI code page
+    // or of UTF-8, or UTF-16 units) may still matter, whatever follows: a
+    // header, or in a section the record reads a key line whose name may still
+    // be one of the record's keys not seen yet. A very long line that cannot
+    // matter is passed over rather than held.
+    template <typename Ch> bool lineMayMatter(const Ch *p, qsizetype n) const
+    {
+        qsizetype first = 0;
+        while (first < n && isBlankUnit(p[first]))
+            ++first;
+        // A byte-order mark (U+FEFF, or the first of its UTF-8 bytes) may hide a header.
+        const bool mark = sizeof(Ch) == 2 ? p[first] == Ch(0xFEFF) : p[first] == Ch(0xEF);
+        if (first == n || p[first] == Ch('[') || mark)
+            return true;
+        if (current_ < 0)
+            return false;
+        qsizetype eq = first;
+        while (eq < n && p[eq] != Ch('=') && p[eq] != Ch(0))
+            ++eq;
+        qsizetype keyEnd = eq;
+        while (keyEnd > first && isBlankUnit(p[keyEnd - 1]))
+            --keyEnd;
+        for (const auto &[name, row] : wantedSections()[size_t(current_)].keys) {
+            if (slots_[size_t(row)].state != Slot::Unseen)
+                continue;
+            if (eq < n ? sameName(name.constData(), name.size(), p + first, keyEnd - first)
+                       : keyEnd - first <= name.size())
+                return true;
+        }
+        return false;
+    }
+
     // A section of the record that only appears behind a byte-order mark:
     // the suite's programs read the file without it, so the console would
     // show (and a Save would store) its defaults. Empty when there is none.
@@ -503,7 +534,17 @@ private:
         }
         const char *p = pending_.constData();
         qsizetype pos = 0;
-        for (qsizetype end = 0; end < usable; ++end) {
+        if (passingOver_) {
+            // The rest of a long line that cannot matter, up to its end.
+            while (pos < pending_.size() && p[pos] != '\n' && p[pos] != '\r')
+                ++pos;
+            passingOver_ = pos == pending_.size();
+            if (passingOver_) {
+                pending_.clear();
+                return;
+            }
+        }
+        for (qsizetype end = pos; end < usable; ++end) {
             if (p[end] == '\n' || p[end] == '\r') {
                 takeByteLine(p + pos, end - pos);
                 pos = end + 1;
@@ -513,8 +554,12 @@ private:
             if (pos < pending_.size())
                 takeByteLine(p + pos, pending_.size() - pos);
             pending_.clear();
-        } else {
-            pending_.remove(0, pos);
+            return;
+        }
+        pending_.remove(0, pos);
+        if (pending_.size() > LongLine && !reader_.lineMayMatter(pending_.constData(), pending_.size())) {
+            pending_.clear();
+            passingOver_ = true;
         }
     }
 
@@ -555,10 +600,17 @@ private:
             const unsigned lo = little ? b[2 * i] : b[2 * i + 1];
             const char16_t u = char16_t((hi << 8) | lo);
             if (u == u'\n' || u == u'\r') {
-                reader_.line(wide_.data(), qsizetype(wide_.size()));
+                if (!passingOver_)
+                    reader_.line(wide_.data(), qsizetype(wide_.size()));
+                passingOver_ = false;
                 wide_.clear();
-            } else {
+            } else if (!passingOver_) {
                 wide_.push_back(u);
+                if (qsizetype(wide_.size()) > LongLine
+                    && !reader_.lineMayMatter(wide_.data(), qsizetype(wide_.size()))) {
+                    wide_.clear();
+                    passingOver_ = true;
+                }
             }
         }
         pending_.remove(0, 2 * units);
@@ -568,10 +620,15 @@ private:
         }
     }
 
+    // A line part that is held while it may still matter; past it, a line
+    // that cannot is passed over.
+    static constexpr qsizetype LongLine = 64 * 1024;
+
     ProfileReader &reader_;
     Encoding encoding_ = Encoding::Unknown;
     QByteArray pending_;
     std::u16string wide_;
+    bool passingOver_ = false; // inside a long line that cannot matter
 };
 
 void applyProfile(const ProfileReader &profile, WorkstationSettings &record)

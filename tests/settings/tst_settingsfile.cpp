@@ -338,6 +338,16 @@ void TestSettingsFile::read_data()
         << QStringList{"Common.Pswd=abc", "Common.User=u v", "Common.Host=\"unbalanced",
                        "Common.DBName=still common", "Local.Pswd=x\" y", "Local.User=a;b ; c", "Local.Host=\"",
                        "Local.DBName="};
+    // The file is read in pieces; a line longer than a piece is held only
+    // while it may matter.
+    const QByteArray longText(300000, 'n');
+    const QByteArray longLines = QByteArray("[Common]\r\nNote=") + longText + "\r\n" + longText
+        + "=x\r\nHost=h\r\n[Other]\r\n" + longText + "\r\n[Till]\r\nHost=t\r\n";
+    QTest::newRow("long lines the record does not read are passed over")
+        << longLines << QStringList{"Common.Host=h", "Till.Host=t"};
+    QTest::newRow("a long value of a key the record reads is kept whole")
+        << QByteArray("[Common]\r\nPswd=") + longText + "\r\nHost=h"
+        << QStringList{QStringLiteral("Common.Pswd=") + QString::fromLatin1(longText), "Common.Host=h"};
     QTest::newRow("Windows-1252 text, LF-only line ends")
         << QByteArray("[Local]\nPswd=caf\xe9\x80\x93\nHost=M\xfcller\n")
         << QStringList{QString::fromUtf8("Local.Pswd=café€“"), QString::fromUtf8("Local.Host=Müller")};
