@@ -559,6 +559,93 @@ void saveFigure(const Options &o, std::vector<Figure> &figures)
     require(QDir(folder).entryList(QDir::Files | QDir::Hidden).size() == 2, "temporary files left behind");
 }
 
+// The settings reader on a file that another program filled: 5 million keys
+// in [Common] (about 57 MB), the console's own [Common] keys after them, so
+// the reader must pass every line; each run in a process of its own, so that
+// its peak resident memory shows. The baseline is the same reader on the
+// console's own 65-line file: the memory ratio is what the 5 million keys
+// cost (a reader that kept what it passed would grow with the file), the time
+// ratio what passing them costs.
+void largeSettingsFigure(const Options &o, const QList<QByteArray> &own, std::vector<Figure> &figures)
+{
+    const auto driveC = settingsDriveC();
+    require(QDir().mkpath(SettingsFolderPath(driveC->path())), "settings folder");
+    const QString path = SettingsFilePath(driveC->path());
+    constexpr int Keys = 5'000'000;
+    qint64 size = 0;
+    {
+        QFile file(path);
+        require(file.open(QIODevice::WriteOnly), "writing the large settings file");
+        QByteArray chunk;
+        const auto flush = [&] {
+            require(file.write(chunk) == chunk.size(), "writing the large settings file");
+            size += chunk.size();
+            chunk.clear();
+        };
+        chunk += own[0];
+        chunk += "[Common]\r\n";
+        char line[32];
+        for (int k = 0; k < Keys; ++k) {
+            const int n = std::snprintf(line, sizeof line, "K%07d=%d\r\n", k, k % 10);
+            chunk.append(line, n);
+            if (chunk.size() > (1 << 20))
+                flush();
+        }
+        // The console's [Common] keys at the end of the section, then its other sections.
+        chunk += own[1].mid(own[1].indexOf('\n') + 1);
+        for (qsizetype i = 2; i < own.size(); ++i)
+            chunk += own[i];
+        flush();
+    }
+    const auto smallDriveC = settingsDriveC();
+    require(QDir().mkpath(SettingsFolderPath(smallDriveC->path())), "settings folder");
+    {
+        QFile file(SettingsFilePath(smallDriveC->path()));
+        require(file.open(QIODevice::WriteOnly) && file.write(own.join()) == own.join().size(), "small settings file");
+    }
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QStringList project{dir + QStringLiteral("/qmr-bench-read-settings"), driveC->path()};
+    const QStringList bare{dir + QStringLiteral("/qmr-bench-read-settings"), smallDriveC->path()};
+    // Each child reports its own peak: wait4() would count this process's memory too.
+    QTemporaryDir peakDir;
+    const QString peakFile = peakDir.filePath(QStringLiteral("peak"));
+    qputenv("QMR_BENCH_PEAK_FILE", QFile::encodeName(peakFile));
+    const auto run = [&peakFile](const QStringList &argv, Sample &sample) {
+        if (!RunChild(argv, sample))
+            return false;
+        QFile f(peakFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        sample.rssKb = f.readAll().trimmed().toDouble();
+        return sample.rssKb > 0;
+    };
+    // Not part of the figure: the least any reader does with those bytes, for the report.
+    Sample least;
+    require(run({dir + QStringLiteral("/qmr-bench-read-settings"), QStringLiteral("--bare"), path}, least),
+            "bare read failed");
+    Figure f;
+    f.name = QStringLiteral("settings read, 57 MB file (own process)");
+    f.target = QStringLiteral("rss ~1x");
+    f.hasRss = true;
+    Sample s;
+    require(run(project, s) && run(bare, s), "settings readers failed");
+    for (int i = 0; i < reps(o, 3); ++i) {
+        for (int k = 0; k < 2; ++k) {
+            const bool first = (i + k) % 2 == 0;
+            require(run(first ? project : bare, s), "settings reader failed");
+            (first ? f.project : f.baseline).push_back(s);
+        }
+    }
+    f.note = QStringLiteral("%1 bytes, %2 keys in [Common] before the console's; baseline: the console's own "
+                            "65-line file; the bytes merely read once and their lines counted: %3 ms, %4 KB")
+                 .arg(size)
+                 .arg(Keys)
+                 .arg(least.wallMs, 0, 'f', 0)
+                 .arg(least.rssKb, 0, 'f', 0);
+    qunsetenv("QMR_BENCH_PEAK_FILE");
+    add(figures, std::move(f));
+}
+
 // The settings reader at opening (every value of the console's key table) on
 // a 1 MB file of a few thousand sections, the console's own among them.
 void settingsReadFigure(const Options &o, std::vector<Figure> &figures)
@@ -658,6 +745,8 @@ void settingsReadFigure(const Options &o, std::vector<Figure> &figures)
                  .arg(KeysPerSection);
     add(figures, std::move(f));
     require(checksum > 0, "nothing read");
+
+    largeSettingsFigure(o, own, figures);
 }
 
 } // namespace

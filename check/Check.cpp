@@ -11,12 +11,15 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 namespace qmr {
 
 namespace {
 
 const QString Mask = QStringLiteral("****");
+const QString NothingToCheck = QStringLiteral("nothing to check: the settings file stores no connection");
 
 // A driver or server message may quote the connection text or the log-in it
 // refused; a password must not reach a monitoring system's log through it.
@@ -48,8 +51,26 @@ struct Target {
     bool required;
 };
 
+// True when a failed log-in never reached the server: the link could not be
+// made, or nothing came back before the log-in time-out. A server that
+// answered at all (a refused log-in, an unknown database, too many
+// connections) sends a message of its own, which the driver passes on with
+// the server's error number; the driver's own messages carry its numbers
+// (20000 to 20999) or none.
+bool noAnswer(const SqlError &e)
+{
+    bool linkFailed = false;
+    for (const SqlDiagnostic &d : e.records()) {
+        if (d.nativeError > 0 && (d.nativeError < 20000 || d.nativeError > 20999))
+            return false;
+        if (d.sqlState.startsWith(QLatin1String("08")) || d.sqlState.startsWith(QLatin1String("HYT")))
+            linkFailed = true;
+    }
+    return linkFailed;
+}
+
 ConnectionCheck tryConnection(const Target &t, const QString &odbcDriver, int loginTimeoutSeconds,
-                              const QStringList &passwords)
+                              const QStringList &passwords, bool *hostDidNotAnswer = nullptr)
 {
     ConnectionCheck c;
     c.name = QLatin1String(t.name);
@@ -77,10 +98,28 @@ ConnectionCheck tryConnection(const Target &t, const QString &odbcDriver, int lo
         c.failure = oneLine(masked(e.text(), passwords));
         if (c.failure.isEmpty())
             c.failure = QStringLiteral("Unable to connect to the database server.");
+        if (hostDidNotAnswer)
+            *hostDidNotAnswer = noAnswer(e);
     }
     connection.close();
     params.password.fill(QChar(u' '));
     return c;
+}
+
+// The same on a thread of its own: whatever goes wrong there is reported as
+// this connection's failure, never left to end the process.
+void tryConnectionInto(ConnectionCheck *result, const Target &t, const QString &odbcDriver, int loginTimeoutSeconds,
+                       const QStringList &passwords, bool *hostDidNotAnswer)
+{
+    try {
+        *result = tryConnection(t, odbcDriver, loginTimeoutSeconds, passwords, hostDidNotAnswer);
+    } catch (const std::exception &e) {
+        result->name = QLatin1String(t.name);
+        result->host = t.host;
+        result->database = t.database;
+        result->required = t.required;
+        result->failure = oneLine(masked(QString::fromLocal8Bit(e.what()), passwords));
+    }
 }
 
 QString missingFileText(const QString &driveCRoot)
@@ -94,10 +133,18 @@ QString missingFileText(const QString &driveCRoot)
 
 } // namespace
 
+bool CheckReport::nothingToCheck() const
+{
+    return fileError.isEmpty()
+        && std::none_of(connections.begin(), connections.end(), [](const ConnectionCheck &c) { return c.stored; });
+}
+
 int CheckReport::exitCode() const
 {
     if (!fileError.isEmpty())
         return 2;
+    if (nothingToCheck())
+        return 1;
     for (const ConnectionCheck &c : connections) {
         if (c.stored && c.required && !c.ok)
             return 1;
@@ -130,8 +177,34 @@ CheckReport CheckConnections(const QString &driveCRoot, const QString &odbcDrive
         {"master", s.CommonHost, s.CommonHost.trimmed().isEmpty() ? QString() : QStringLiteral("master"), s.CommonUser,
          s.CommonPswd, false},
     };
-    for (const Target &t : targets)
-        report.connections.push_back(tryConnection(t, odbcDriver, loginTimeoutSeconds, passwords));
+    // Each log-in runs on its own connection, made, used and closed by one
+    // thread; the results land in fixed places, so the report's order never
+    // depends on which server answers first.
+    report.connections.resize(std::size(targets));
+    bool commonDidNotAnswer = false;
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        tryConnectionInto(&report.connections[0], targets[0], odbcDriver, loginTimeoutSeconds, passwords,
+                          &commonDidNotAnswer);
+        ConnectionCheck &master = report.connections[3];
+        if (commonDidNotAnswer) {
+            master.name = QLatin1String(targets[3].name);
+            master.host = targets[3].host;
+            master.database = targets[3].database;
+            master.required = targets[3].required;
+            master.stored = true;
+            master.notTried = QStringLiteral("the common server did not answer");
+        } else {
+            tryConnectionInto(&master, targets[3], odbcDriver, loginTimeoutSeconds, passwords, nullptr);
+        }
+    });
+    for (size_t i = 1; i < 3; ++i) {
+        threads.emplace_back([&, i] {
+            tryConnectionInto(&report.connections[i], targets[i], odbcDriver, loginTimeoutSeconds, passwords, nullptr);
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
     return report;
 }
 
@@ -144,14 +217,18 @@ QString CheckReportText(const CheckReport &report)
         text += QStringLiteral("%1  host=%2  database=%3  ").arg(c.name.leftJustified(6), c.host, c.database);
         if (!c.stored)
             text += QStringLiteral("not stored");
+        else if (!c.notTried.isEmpty())
+            text += QStringLiteral("not tried: ") + c.notTried;
         else if (c.ok)
             text += QStringLiteral("ok %1 ms").arg(c.milliseconds);
         else
             text += QStringLiteral("failed: ") + c.failure;
-        if (!c.required && c.stored && !c.ok)
+        if (!c.required && c.stored && c.notTried.isEmpty() && !c.ok)
             text += QStringLiteral(" (does not count)");
         text += u'\n';
     }
+    if (report.nothingToCheck())
+        text += NothingToCheck + u'\n';
     return text;
 }
 
@@ -162,6 +239,8 @@ QByteArray CheckReportJson(const CheckReport &report)
     root[QStringLiteral("exitCode")] = report.exitCode();
     if (!report.fileError.isEmpty())
         root[QStringLiteral("error")] = report.fileError;
+    else if (report.nothingToCheck())
+        root[QStringLiteral("error")] = NothingToCheck;
     QJsonArray list;
     for (const ConnectionCheck &c : report.connections) {
         QJsonObject o;
@@ -171,8 +250,11 @@ QByteArray CheckReportJson(const CheckReport &report)
         o[QStringLiteral("stored")] = c.stored;
         o[QStringLiteral("required")] = c.required;
         o[QStringLiteral("ok")] = c.ok;
+        o[QStringLiteral("tried")] = c.stored && c.notTried.isEmpty();
         if (c.ok)
             o[QStringLiteral("milliseconds")] = c.milliseconds;
+        else if (!c.notTried.isEmpty())
+            o[QStringLiteral("notTried")] = c.notTried;
         else if (c.stored)
             o[QStringLiteral("error")] = c.failure;
         list.append(o);

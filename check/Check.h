@@ -25,6 +25,9 @@ struct ConnectionCheck {
     bool stored = true;
     // False for the master test: the console only warns when it fails.
     bool required = true;
+    // Why a stored connection was not tried, empty when it was: the master
+    // test is not tried on a common server that did not answer.
+    QString notTried;
     bool ok = false;
     qint64 milliseconds = 0; // the log-in's round-trip time, when ok
     QString failure; // one line, every stored password masked
@@ -36,13 +39,21 @@ struct CheckReport {
     QString fileError;
     std::vector<ConnectionCheck> connections;
 
-    // 0: every stored connection works; 1: one of them fails; 2: no readable settings file.
+    // True when the settings file stores no connection at all.
+    bool nothingToCheck() const;
+    // 0: every stored connection works; 1: one of them fails, or none is
+    // stored (a till without connections is not healthy); 2: no readable
+    // settings file.
     int exitCode() const;
 };
 
 // Reads the settings file under `driveCRoot` and logs in to the common, log-in
 // and local databases and to the common server's master database, through the
-// ODBC driver `odbcDriver`.
+// ODBC driver `odbcDriver`. The three databases are tried at once, each on its
+// own connection and thread; the master test follows the common log-in and is
+// not tried when the common server did not answer at all, so a silent server
+// costs one log-in time-out, not two. The report keeps the fixed order common,
+// login, local, master.
 CheckReport CheckConnections(const QString &driveCRoot, const QString &odbcDriver,
                              int loginTimeoutSeconds = CheckLoginTimeoutSeconds);
 

@@ -1,13 +1,10 @@
 # Installation and the Debian package: the program, its Linux defaults file
 # under /etc (a conffile, so an upgrade keeps the administrator's changes), the
-# desktop entry, icons, AppStream metainfo and the manual page. Nothing else of
-# the build (sandbox, demo helper, tests) is installed.
-#
-# Packagers configure with -DCMAKE_INSTALL_PREFIX=/usr (scripts/package does):
-# GNUInstallDirs then puts the system configuration directory at /etc, where
-# the program looks for registration.conf.
-
-include(GNUInstallDirs)
+# desktop entry, icons, AppStream metainfo, the manual page, the copyright and
+# changelog. Nothing else of the build (sandbox, demo helper, tests) is
+# installed. The installed program writes only outside the install prefix
+# (cmake/QmrInstallDirs.cmake); the package's maintainer scripts create its
+# group and its folders under /var/lib.
 
 # Installing (and so cpack) takes the program as built instead of building every
 # target first: the tests and the sandbox are not part of the package, and
@@ -34,8 +31,32 @@ add_custom_command(OUTPUT ${_qmr_pkg_dir}/quorvex-registration.8.gz
   DEPENDS ${_qmr_pkg_dir}/quorvex-registration.8 VERBATIM)
 add_custom_target(qmr_manpage ALL DEPENDS ${_qmr_pkg_dir}/quorvex-registration.8.gz)
 
+# The changelog's date in the form Debian changelogs use; SOURCE_DATE_EPOCH
+# keeps it reproducible.
+string(TIMESTAMP QMR_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP QMR_COPYRIGHT_YEAR "%Y" UTC)
+set(QMR_COPYRIGHT_LIBRARIES "")
+if(QMR_LIBRARY_RESOURCES_DIR)
+  file(READ packaging/debian/copyright-libraries.in QMR_COPYRIGHT_LIBRARIES)
+endif()
+set(_qmr_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/quorvex-registration)
+configure_file(packaging/debian/copyright.in ${_qmr_pkg_dir}/copyright @ONLY)
+configure_file(packaging/debian/changelog.in ${_qmr_pkg_dir}/changelog @ONLY)
+add_custom_command(OUTPUT ${_qmr_pkg_dir}/changelog.gz
+  COMMAND gzip -9nc ${_qmr_pkg_dir}/changelog > ${_qmr_pkg_dir}/changelog.gz
+  DEPENDS ${_qmr_pkg_dir}/changelog VERBATIM)
+add_custom_target(qmr_changelog ALL DEPENDS ${_qmr_pkg_dir}/changelog.gz)
+
 install(TARGETS quorvex-registration RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES app/registration.conf DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/quorvex)
+# The package's postinst makes it readable by root and the group only, through
+# dpkg-statoverride, which dpkg then applies whenever it unpacks the file: it
+# holds the SQL password an administrator sets. Until the first configuration
+# it holds only the default the package itself shows to everyone.
+get_filename_component(_qmr_config_dir ${QMR_CONFIG_FILE} DIRECTORY)
+install(FILES app/registration.conf DESTINATION ${_qmr_config_dir})
+install(FILES ${_qmr_pkg_dir}/copyright ${_qmr_pkg_dir}/changelog.gz DESTINATION ${_qmr_doc_dir})
+install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME quorvex-registration)
 install(FILES packaging/${QMR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_qmr_pkg_dir}/${QMR_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES packaging/icons/quorvex-registration.svg
@@ -46,15 +67,24 @@ foreach(size 48 64 128 256)
 endforeach()
 install(FILES ${_qmr_pkg_dir}/quorvex-registration.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 
-if(NOT CMAKE_INSTALL_FULL_SYSCONFDIR STREQUAL "/etc")
-  message(STATUS "registration.conf installs to ${CMAKE_INSTALL_FULL_SYSCONFDIR}/quorvex; "
-                 "the program reads /etc/quorvex/registration.conf (configure with -DCMAKE_INSTALL_PREFIX=/usr)")
-endif()
-
 # ---- Debian package (cpack -G DEB) ----
-configure_file(packaging/debian/postinst ${_qmr_pkg_dir}/debian/postinst COPYONLY
-  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-file(WRITE ${_qmr_pkg_dir}/debian/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/quorvex/registration.conf\n")
+foreach(script postinst postrm)
+  configure_file(packaging/debian/${script} ${_qmr_pkg_dir}/debian/${script} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+file(WRITE ${_qmr_pkg_dir}/debian/conffiles "${QMR_CONFIG_FILE}\n")
+# A package never installs under /usr/local (cmake/QmrInstallDirs.cmake):
+# cpack refuses such a configuration instead of building a package whose
+# program reads a configuration Debian would not let it have.
+if(NOT QMR_PACKAGE_ALLOWED)
+  file(WRITE ${_qmr_pkg_dir}/CPackProjectConfig.cmake
+"if(CPACK_GENERATOR STREQUAL \"DEB\")
+  message(FATAL_ERROR \"No Debian package from CMAKE_INSTALL_PREFIX=${CMAKE_INSTALL_PREFIX}: \"
+    \"a package never installs under /usr/local. Configure with -DCMAKE_INSTALL_PREFIX=/usr.\")
+endif()
+")
+  set(CPACK_PROJECT_CONFIG_FILE ${_qmr_pkg_dir}/CPackProjectConfig.cmake)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvex-registration)
@@ -63,9 +93,12 @@ set(CPACK_PACKAGE_VENDOR QUORVEX)
 set(CPACK_PACKAGE_CONTACT "QUORVEX support <support@quorvex.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "QUORVEX workstation registration console")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Records how a till or back-office PC reaches the QUORVEX SQL Server databases and which
-peripherals are attached, in the settings file the suite's other programs read.
-quorvex-registration --check tries the stored connections without a window.")
+    "Records how a till or back-office PC reaches the QUORVEX SQL Server
+databases and which peripherals are attached, in the settings file the
+suite's other programs read. quorvex-registration --check tries the stored
+connections without a window.")
+# The package installs under the prefix the program was built for.
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
@@ -73,13 +106,16 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not linked, but needed at run time: the driver manager's tools and the
 # FreeTDS ODBC driver the defaults file names.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tdsodbc, unixodbc")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_qmr_pkg_dir}/debian/postinst ${_qmr_pkg_dir}/debian/conffiles)
+# adduser: the postinst creates the system group.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, tdsodbc, unixodbc")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  ${_qmr_pkg_dir}/debian/postinst ${_qmr_pkg_dir}/debian/postrm ${_qmr_pkg_dir}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 
-# The package test builds the .deb, installs it into a scratch root and
-# validates the desktop entry and metainfo: about 10 s of cpack and dpkg on a
+# The package test builds the .deb, installs it into a scratch root, validates
+# the desktop entry and metainfo, runs lintian where it is installed, and
+# purges it again: about 10 s of cpack and dpkg (and lintian's own time) on a
 # built tree, kept out of the everyday suite and registered only on request.
 option(QMR_PACKAGE_TEST "Register the Debian package test (label: package)" OFF)
 if(QMR_PACKAGE_TEST AND BUILD_TESTING)

@@ -1,5 +1,7 @@
 #include "platform/LinuxPlatform.h"
 
+#include "platform/ProgramSetup.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -104,8 +106,15 @@ QStringList LinuxPlatform::PreferredAdapterOrder(QList<AdapterCandidate> candida
     return names;
 }
 
+QString LinuxPlatform::defaultDriveC()
+{
+    return DefaultDriveC();
+}
+
 QString LinuxPlatform::programFolder() const
 {
+    if (!programFolder_.isEmpty())
+        return programFolder_;
     return QCoreApplication::applicationDirPath() + u'/';
 }
 

@@ -13,7 +13,12 @@ public:
     // `driveC` is the directory standing for "C:\".
     explicit LinuxPlatform(QString driveC);
 
-    static QString defaultDriveC() { return QStringLiteral("/var/lib/quorvex/drive_c"); }
+    // The directory standing for drive C when nothing names another.
+    static QString defaultDriveC();
+    // The program folder (AppFolder), ending in "/": by default the folder of
+    // the executable, as in a build tree; an installed program is given its
+    // state folder (ProgramSetup).
+    void setProgramFolder(const QString &folder) { programFolder_ = folder; }
 
     QString driveCRoot() const override { return driveC_; }
     QString programFolder() const override;
@@ -47,6 +52,7 @@ public:
 
 private:
     QString driveC_;
+    QString programFolder_;
     QStringList adapters_; // interface names, in kernel index order, from the last enumeration
 };
 

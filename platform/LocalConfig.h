@@ -1,8 +1,9 @@
 #pragma once
 // Settings that exist only in the Linux build and are never part of the
-// workstation settings file: which ODBC driver reaches SQL Server, and the SQL
-// credentials the console offers when its boxes are empty. They live in one
-// small key=value file installed with the program (registration.conf).
+// workstation settings file: which ODBC driver reaches SQL Server, the SQL
+// credentials the console offers when its boxes are empty, and where drive C
+// and the program folder are. They live in one small key=value file installed
+// with the program (registration.conf).
 
 #include <QString>
 
@@ -15,13 +16,21 @@ struct LocalConfig {
     QString odbcDriver = defaultOdbcDriver();
     QString defaultSqlUser;
     QString defaultSqlPassword;
+    // drive_c: the directory standing for drive C; empty = the default. The
+    // command line's --drive-c wins over it.
+    QString driveC;
+    // state_folder: the program folder (AppFolder) of an installed program;
+    // empty = the default.
+    QString stateFolder;
 
     // Reads `path`; keys missing from the file keep their defaults. Returns false
-    // when the file does not exist or cannot be read (defaults stay in force).
-    bool load(const QString &path);
-    // The file used by the running program: /etc/quorvex/registration.conf, or
-    // registration.conf beside the executable in a build tree (checked first).
-    static QString defaultPath(const QString &programFolder);
+    // when the file does not exist or cannot be read (defaults stay in force);
+    // for a file that exists but cannot be read, `error` (when given) receives
+    // the reason, naming the file.
+    bool load(const QString &path, QString *error = nullptr);
+    // The file used by the running program: registration.conf beside the
+    // executable in a build tree, otherwise the installed one.
+    static QString defaultPath(const QString &executableFolder);
 };
 
 } // namespace qmr

@@ -16,7 +16,8 @@ public:
 
     // Directory that stands for "C:\" (every C: path is taken under it).
     virtual QString driveCRoot() const = 0;
-    // Folder of the running program file, with a trailing "/".
+    // The program folder (AppFolder), with a trailing "/": the folder of the
+    // program file in a build tree, the program's state folder once installed.
     virtual QString programFolder() const = 0;
 
     // LAN adapters: the adapter numbers in enumeration order (empty = none).

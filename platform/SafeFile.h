@@ -24,19 +24,27 @@ struct ReplaceResult {
 
 // Replaces `path` with `bytes` so that a reader, a crash or a full disk never
 // sees a missing or half-written file: the bytes go to a temporary file in the
-// same folder (created close-on-exec), reach the disk, and the temporary file
-// is renamed over the old one; then the folder is synced so that the rename
-// itself is durable. The old file's mode is kept, and its owner where this
-// account may give it away; a new file gets `newFileMode`.
+// same folder (".<name>.XXXXXX", created close-on-exec with mode 0600), reach
+// the disk, the file gets its final owner and mode and is renamed over the old
+// one; then the folder is synced so that the rename itself is durable. The old
+// file's mode is kept, and its owner where this account may give it away; a
+// new file gets `newFileMode` and, where this account may give it, the
+// folder's group (as in a set-group-ID folder).
+// Temporary files of earlier replacements of the same `path` whose writer died
+// before its rename are removed (that pattern only, and never one a live
+// writer still holds).
 // On a failure before the rename the temporary file is removed and the old
-// file is untouched; a failure of the final folder sync leaves the new content
-// in place but reports it, as it may not survive a crash.
+// file is untouched; a failure after it (closing the file, the final folder
+// sync) leaves the new content in place but reports it, as it may not survive
+// a crash.
 ReplaceResult ReplaceFileContents(const QString &path, const QByteArray &bytes, mode_t newFileMode);
 
 // Test seam for crash tests: the steps of a replacement, reported as each one
 // completes, so that a test can kill the writing process right after any of
 // them and check what a power cut at that moment would leave behind.
-enum class ReplaceStep { CreateTemp, Write, SyncFile, CloseFile, Rename, SyncFolder };
+// In the order they happen: CreateTemp, Write (once per write() call),
+// SyncFile, Rename, CloseFile, SyncFolder.
+enum class ReplaceStep { CreateTemp, Write, SyncFile, Rename, CloseFile, SyncFolder };
 struct ReplaceTestHook {
     std::function<void(ReplaceStep)> afterStep;
     // Above 0: at most this many bytes per write() call, so that a small file

@@ -1,6 +1,7 @@
 // quorvex-registration: the workstation registration console.
 
 #include "check/Check.h"
+#include "check/PrintSettingsCommand.h"
 #include "app/DataModules.h"
 #include "app/DesktopPlatform.h"
 #include "app/QtDialogs.h"
@@ -8,7 +9,7 @@
 #include "core/AppContext.h"
 #include "console/TfrmQMR000.h"
 #include "platform/LinuxPlatform.h"
-#include "platform/LocalConfig.h"
+#include "platform/ProgramSetup.h"
 #include "settings/MachineIdentity.h"
 #include "settings/SettingsFile.h"
 
@@ -27,21 +28,23 @@ namespace {
 const char usage[] = "Usage: quorvex-registration [--drive-c DIR]\n"
                      "       quorvex-registration [--drive-c DIR] --print-settings [--json]\n"
                      "       quorvex-registration [--drive-c DIR] --check [--json]\n"
-                     "       quorvex-registration --help | --version\n"
+                     "       quorvex-registration -h | --help | --version\n"
                      "\n"
                      "Records how this workstation reaches the QUORVEX databases and which\n"
                      "peripherals are attached, in the settings file MSHelp16.cnf.\n"
                      "\n"
-                     "  --drive-c DIR      directory that stands for drive C (default /var/lib/quorvex/drive_c)\n"
+                     "  --drive-c DIR, --drive-c=DIR\n"
+                     "                     directory that stands for drive C (default: drive_c in\n"
+                     "                     registration.conf, else /var/lib/quorvex/drive_c)\n"
                      "  --print-settings   print the stored settings (passwords hidden) and exit\n"
                      "  --check            try the stored database connections without a window and exit:\n"
                      "                     0 all work, 1 one fails, 2 the settings file cannot be read\n"
                      "  --json             with --print-settings or --check: print JSON\n"
                      "  --version          print the program version and exit\n"
-                     "  --help             print this text and exit\n";
+                     "  -h, --help         print this text and exit\n";
 
 struct Options {
-    QString driveC = qmr::LinuxPlatform::defaultDriveC();
+    QString driveC; // empty: registration.conf's drive_c or the default
     bool help = false;
     bool version = false;
     bool printSettings = false;
@@ -76,7 +79,8 @@ Options parse(int argc, char **argv)
         o.error = "--check and --print-settings cannot be combined";
     if (o.error.empty() && o.json && !o.check && !o.printSettings)
         o.error = "--json needs --check or --print-settings";
-    o.driveC = QDir::cleanPath(QFileInfo(o.driveC).absoluteFilePath());
+    if (!o.driveC.isEmpty())
+        o.driveC = QDir::cleanPath(QFileInfo(o.driveC).absoluteFilePath());
     return o;
 }
 
@@ -109,10 +113,8 @@ int main(int argc, char **argv)
         // Core only, and the log-in gate does not apply since nothing is changed.
         QCoreApplication app(argc, argv);
         try {
-            qmr::LinuxPlatform platform(options.driveC);
-            qmr::LocalConfig config;
-            config.load(qmr::LocalConfig::defaultPath(platform.programFolder()));
-            const qmr::CheckReport report = qmr::CheckConnections(options.driveC, config.odbcDriver);
+            const qmr::ProgramSetup setup = qmr::LoadProgramSetup(options.driveC);
+            const qmr::CheckReport report = qmr::CheckConnections(setup.driveC, setup.config.odbcDriver);
             if (options.json) {
                 std::fputs(qmr::CheckReportJson(report).constData(), stdout);
             } else {
@@ -128,17 +130,7 @@ int main(int argc, char **argv)
     if (options.printSettings) {
         // Support output only: no window, no database.
         QCoreApplication app(argc, argv);
-        QTextStream out(stdout);
-        try {
-            const int code =
-                options.json ? qmr::PrintSettingsJson(out, options.driveC) : qmr::PrintSettings(out, options.driveC);
-            out.flush();
-            return code;
-        } catch (const std::exception &e) {
-            out.flush();
-            std::fprintf(stderr, "%s\n", e.what());
-            return 1;
-        }
+        return qmr::PrintSettingsCommand(qmr::LoadProgramSetup(options.driveC).driveC, options.json);
     }
 
     QApplication app(argc, argv);
@@ -147,11 +139,13 @@ int main(int argc, char **argv)
     // not set as the display name, which the X11 platform would append to every
     // window's caption.
 
-    qmr::DesktopPlatform platform(options.driveC);
+    const qmr::ProgramSetup setup = qmr::LoadProgramSetup(options.driveC);
+    qmr::DesktopPlatform platform(setup.driveC);
+    platform.setProgramFolder(setup.appFolder);
     qmr::QtDialogs dialogs;
     qmr::QtMessageWindows messageWindows;
     qmr::AppContext context(platform, dialogs, messageWindows);
-    context.config.load(qmr::LocalConfig::defaultPath(platform.programFolder()));
+    context.config = setup.config;
 
     try {
         // The console first, so it is the main window; then the data modules.

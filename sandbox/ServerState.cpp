@@ -218,4 +218,14 @@ QString ServerState::execDirect(const QString &database, const QString &sql)
     return error;
 }
 
+bool ServerState::reservePending(qint64 bytes, qint64 limit)
+{
+    qint64 held = pending_.load();
+    do {
+        if (held + bytes > limit)
+            return false;
+    } while (!pending_.compare_exchange_weak(held, held + bytes));
+    return true;
+}
+
 } // namespace qmr::sandbox

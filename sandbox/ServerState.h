@@ -55,6 +55,12 @@ public:
 
     int nextSpid() { return spid_.fetch_add(1); }
 
+    // The bytes that requests still being received hold, over all connections: a request may
+    // take `bytes` more when the total stays within `limit`.
+    bool reservePending(qint64 bytes, qint64 limit);
+    void releasePending(qint64 bytes) { pending_.fetch_sub(bytes); }
+    qint64 pendingBytes() const { return pending_.load(); }
+
     // Runs SQLite SQL directly on a database (control channel); returns an empty text or the error.
     QString execDirect(const QString &database, const QString &sql);
 
@@ -65,6 +71,7 @@ private:
     QStringList log_;                // normalised statement texts
     QVector<FaultRule> faults_;
     std::atomic<int> spid_{51};
+    std::atomic<qint64> pending_{0};
 };
 
 } // namespace qmr::sandbox

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <cstdio>
 #include <poll.h>
@@ -22,25 +23,37 @@ namespace qmr::sandbox {
 
 namespace {
 
-// Largest request after log-in; a batch is never near this.
-constexpr qsizetype MaxRequestMessage = 16 * 1024 * 1024;
 // Largest message before log-in. PRELOGIN is about 50 bytes and LOGIN7 a few hundred; anything
 // bigger from a client that has not proved who it is is refused rather than buffered.
 constexpr qsizetype MaxPreLoginMessage = 8 * 1024;
-// How long a connection may sit silent before logging in (a refused one gets less).
-constexpr int PreLoginTimeoutMs = 60000;
+// A refused connection only has to read its refusal.
 constexpr int RefusalTimeoutMs = 5000;
 
 } // namespace
 
 Session::Session(int fd, ServerState &state, const ServerOptions &options)
-    : fd_(fd), state_(state), options_(options), spid_(state.nextSpid())
+    : fd_(fd), state_(state), options_(options), spid_(state.nextSpid()),
+      loginDeadline_(qMax(options.preLoginTimeoutMs, 0))
 {
 }
 
 Session::~Session()
 {
+    releasePending();
     closeDatabase();
+}
+
+void Session::refuseLogin(int maxConnections)
+{
+    refusing_ = maxConnections;
+    if (loginDeadline_.remainingTime() > RefusalTimeoutMs)
+        loginDeadline_.setRemainingTime(RefusalTimeoutMs);
+}
+
+void Session::releasePending()
+{
+    state_.releasePending(pending_);
+    pending_ = 0;
 }
 
 void Session::closeDatabase()
@@ -78,8 +91,15 @@ bool Session::readExact(char *p, size_t n, int timeoutMs)
 ssize_t Session::receiveSome(char *p, size_t max, int timeoutMs)
 {
     for (;;) {
+        // Before log-in no wait goes past the log-in deadline, however often the client sends a
+        // byte: trickling cannot hold a connection slot longer than silence can.
+        int wait = timeoutMs;
+        if (!loggedIn_) {
+            const int left = int(qMin<qint64>(loginDeadline_.remainingTime(), INT_MAX));
+            wait = wait < 0 ? left : qMin(wait, left);
+        }
         pollfd pfd{fd_, POLLIN, 0};
-        const int pr = ::poll(&pfd, 1, timeoutMs);
+        const int pr = ::poll(&pfd, 1, wait);
         if (pr < 0 && errno == EINTR)
             continue;
         if (pr <= 0)
@@ -104,17 +124,32 @@ bool Session::readRaw(char *p, size_t n, int timeoutMs)
 }
 
 // One client message: packets of one type until the one with EOM. Before log-in only PRELOGIN and
-// LOGIN7 are accepted, with a silence time-out and a few kilobytes at most, so that a client that
-// never logs in cannot hold a thread or memory for long; after log-in the usual request types.
-// Unlike SQL Server, which answers some malformed packets with an error message, anything that
-// does not fit simply ends the connection.
+// LOGIN7 are accepted, a few kilobytes at most and all before the log-in deadline, so that a
+// client that never logs in cannot hold a thread or memory for long; after log-in the usual
+// request types, which may begin whenever the client likes but must then keep coming (the idle
+// time-out) and stay within the request limits. Unlike SQL Server, which answers some malformed
+// packets with an error message, anything that does not fit simply ends the connection.
 bool Session::readMessage(Message &m)
 {
+    releasePending();
     m.payload.clear();
-    // A silent client may not hold a thread forever before it has logged in.
-    const int timeout = loggedIn_ ? -1 : refusing_ ? RefusalTimeoutMs : PreLoginTimeoutMs;
-    const qsizetype limit = loggedIn_ ? MaxRequestMessage : MaxPreLoginMessage;
+    m.oversized = false;
+    const bool before = !loggedIn_;
+    const int timeout = before ? -1 : options_.requestIdleTimeoutMs;
+    const qint64 limit = before ? MaxPreLoginMessage : options_.maxRequestBytes;
+    if (!before && tlsPlain_.isEmpty()) {
+        // Between requests a logged-in client may stay silent as long as it likes.
+        for (;;) {
+            pollfd pfd{fd_, POLLIN, 0};
+            const int pr = ::poll(&pfd, 1, -1);
+            if (pr > 0)
+                break;
+            if (pr < 0 && errno != EINTR)
+                return false;
+        }
+    }
     bool first = true;
+    qint64 size = 0;
     for (;;) {
         unsigned char h[8];
         if (!readExact(reinterpret_cast<char *>(h), 8, timeout))
@@ -124,9 +159,9 @@ bool Session::readMessage(Message &m)
             return false;
         // Only request types this server answers; anything else (a stray HTTP request, noise) is
         // refused at its header instead of waiting for a body that will never come.
-        static const QSet<uint8_t> before = {0x12, 0x10};
-        static const QSet<uint8_t> after = {0x01, 0x03, 0x06, 0x0E};
-        if (!(loggedIn_ ? after : before).contains(h[0]))
+        static const QSet<uint8_t> beforeLogin = {0x12, 0x10};
+        static const QSet<uint8_t> afterLogin = {0x01, 0x03, 0x06, 0x0E};
+        if (!(before ? beforeLogin : afterLogin).contains(h[0]))
             return false;
         if (first) {
             m.type = h[0];
@@ -135,15 +170,49 @@ bool Session::readMessage(Message &m)
             return false;
         }
         m.status = h[1];
-        const qsizetype old = m.payload.size();
-        if (old + len - 8 > limit)
-            return false;
-        m.payload.resize(old + len - 8);
-        if (len > 8 && !readExact(m.payload.data() + old, size_t(len - 8), timeout))
-            return false;
+        const qint64 body = len - 8;
+        size += body;
+        if (!m.oversized && size > limit) {
+            if (before)
+                return false;
+            m.oversized = true;
+        }
+        // Every connection's unfinished request draws on one budget, so that many clients each
+        // sending a large request cannot together take more than it.
+        if (!m.oversized && !state_.reservePending(body, options_.maxPendingBytes))
+            m.oversized = true;
+        if (m.oversized) {
+            // The rest of the request is read and thrown away, so that the connection stays in
+            // step and its client gets an answer it can show.
+            if (!m.payload.isEmpty()) {
+                m.payload = QByteArray();
+                releasePending();
+            }
+            if (body > 0 && !skipBytes(size_t(body), timeout))
+                return false;
+        } else {
+            pending_ += body;
+            const qsizetype old = m.payload.size();
+            m.payload.resize(old + body);
+            if (body > 0 && !readExact(m.payload.data() + old, size_t(body), timeout))
+                return false;
+        }
         if (m.status & 0x01)
             return true;
     }
+}
+
+// Reads n bytes of a request that is being dropped, without keeping them.
+bool Session::skipBytes(size_t n, int timeoutMs)
+{
+    char sink[4096];
+    while (n > 0) {
+        const size_t piece = qMin(n, sizeof sink);
+        if (!readExact(sink, piece, timeoutMs))
+            return false;
+        n -= piece;
+    }
+    return true;
 }
 
 // Sends a token stream as one reply message, cut into packets of the negotiated size (clients
@@ -258,6 +327,14 @@ void Session::run()
             TdsWriter out(version_);
             out.done(0, 0, 0);
             keep = sendReply(out);
+        } else if (m.oversized) {
+            // SQL Server's answer when a request needs more memory than it can have.
+            TdsWriter out(version_);
+            error(out, 701, 17,
+                  QStringLiteral("There is insufficient system memory in resource pool 'default' to run "
+                                 "this query."));
+            out.done(uint16_t(done::Error | xactBit()), 0, 0);
+            keep = sendReply(out);
         } else if (!loggedIn_) {
             if (m.type == 0x12 && !preloginDone_) {
                 keep = handlePrelogin(m);
@@ -290,6 +367,10 @@ void Session::run()
                 keep = false;
             }
         }
+        // The request is answered: what it held goes back, so that a client idle after a large
+        // request keeps neither its memory nor a share of the budget.
+        m.payload = QByteArray();
+        releasePending();
         if (!keep || closed_)
             break;
     }

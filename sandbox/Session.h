@@ -8,6 +8,7 @@
 #include "sandbox/TdsWriter.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QPair>
 #include <QStringList>
@@ -32,6 +33,14 @@ class TlsContext;
 struct ServerOptions {
     int forcedPacketSize = 0; // 0: use what the client asks for
     int maxConnections = 64;  // beyond this a new connection is refused with error 17809
+    // From connecting to a completed log-in, whatever the client sends meanwhile.
+    int preLoginTimeoutMs = 60000;
+    // After log-in: the longest silence inside a request that has begun but not ended.
+    int requestIdleTimeoutMs = 60000;
+    // The largest request after log-in, and what all requests still being received may hold
+    // together; a request past either is read to its end, dropped and answered with error 701.
+    qint64 maxRequestBytes = 16 * 1024 * 1024;
+    qint64 maxPendingBytes = 64 * 1024 * 1024;
     bool verbose = false;
     std::shared_ptr<TlsContext> tls; // encryption offered when set
     bool forceEncryption = false;    // every connection encrypted, whatever the client asks
@@ -46,7 +55,7 @@ public:
 
     // A session that only answers PRELOGIN and then refuses the log-in with error 17809, as SQL
     // Server does when its user connections are used up.
-    void refuseLogin(int maxConnections) { refusing_ = maxConnections; }
+    void refuseLogin(int maxConnections);
     void run();
     int spid() const { return spid_; }
 
@@ -56,6 +65,7 @@ private:
         uint8_t type = 0;
         uint8_t status = 0;
         QByteArray payload;
+        bool oversized = false; // read to its end and dropped: answered with error 701
     };
 
     bool readExact(char *p, size_t n, int timeoutMs);
@@ -66,6 +76,8 @@ private:
     bool writeRaw(const QByteArray &bytes);
     bool startTls();
     bool readMessage(Message &m);
+    bool skipBytes(size_t n, int timeoutMs);
+    void releasePending();
     bool sendReply(const TdsWriter &out);
     bool pollAttention(int waitMs);
     bool waitCancellable(int ms);
@@ -122,6 +134,10 @@ private:
     bool clearLoginRefused_ = false; // encryption forced, client cannot encrypt
     QByteArray tlsPlain_;            // decrypted bytes not read yet
     int refusing_ = 0; // the connection limit that made this session refuse, 0 = serving
+    // Before log-in every wait for the client ends here at the latest; forever afterwards.
+    QDeadlineTimer loginDeadline_;
+    // What the request being received holds of the server's budget for unfinished requests.
+    qint64 pending_ = 0;
     std::optional<FaultRule> rowFault_; // a rows=N fault for the statement being run
     IdentityState identity_; // IDENTITY_INSERT, SCOPE_IDENTITY(), @@IDENTITY of this connection
     QString user_;

@@ -359,6 +359,66 @@ bool Session::attach(const QString &database, QString *why)
     return true;
 }
 
+namespace {
+
+// The table an INSERT names ("INSERT [INTO] [db.][schema.]table") and the token right after its
+// name; `after` is -1 for any other statement.
+struct InsertTarget {
+    int after = -1;
+    QString table;
+};
+
+InsertTarget insertTarget(const QVector<Token> &tokens, int first, int last)
+{
+    int i = first;
+    if (i >= last || !tokens[i].isWord("INSERT"))
+        return {};
+    if (++i < last && tokens[i].isWord("INTO"))
+        ++i;
+    if (i >= last || !tokens[i].isIdent())
+        return {};
+    InsertTarget target;
+    target.table = tokens[i++].text;
+    while (i < last && tokens[i].kind == Token::Dot) {
+        ++i;
+        if (i < last && tokens[i].isIdent())
+            target.table = tokens[i++].text;
+    }
+    target.after = i;
+    return target;
+}
+
+// A table's columns in their order, its identity column left out.
+QStringList columnsBesideIdentity(sqlite3 *db, const QString &table)
+{
+    QStringList columns;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name FROM pragma_table_info(?1) WHERE name NOT IN "
+                           "(SELECT col FROM __qmr_identity WHERE tbl = ?1 COLLATE NOCASE) COLLATE NOCASE ORDER BY cid",
+                           -1, &st, nullptr)
+        == SQLITE_OK) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    return columns;
+}
+
+Token madeToken(Token::Kind kind, const QString &text, int at)
+{
+    Token t;
+    t.kind = kind;
+    t.text = text;
+    t.space = kind != Token::Comma && kind != Token::RParen;
+    t.begin = t.end = at;
+    return t;
+}
+
+} // namespace
+
 // Translates one statement and runs the SQLite statements it became. A result set is read whole
 // before it is sent, because the column types are chosen from the values (see ResultSet); a
 // statement without one answers with its row count. SQLite's errors become SQL Server's numbers;
@@ -371,7 +431,44 @@ Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int la
     ctx.tranCount = tranCount_;
     ctx.database = database_;
     ctx.parameters = parameters;
-    const Translation t = translateStatement(tokens, first, last, ctx);
+
+    // INSERT without a column list: SQL Server fills every column but the identity one, which
+    // numbers itself; SQLite would count the identity column too and refuse the row. "INTO" is
+    // optional in T-SQL, not in SQLite.
+    const InsertTarget target = insertTarget(tokens, first, last);
+    const bool targetHasIdentity = target.after >= 0 && db_ && tableHasIdentity(db_, target.table);
+    const bool listMissing = targetHasIdentity && target.after < last && tokens[target.after].kind != Token::LParen
+        && !tokens[target.after].isWord("DEFAULT");
+    const bool intoMissing = target.after >= 0 && !tokens[first + 1].isWord("INTO");
+    QVector<Token> withColumns;
+    if (listMissing && identity_.insertOn.contains(target.table.toLower())) {
+        error(out, 8101, 16,
+              QStringLiteral("An explicit value for the identity column in table '%1' can only be specified when a "
+                             "column list is used and IDENTITY_INSERT is ON.")
+                  .arg(target.table));
+        done(out, done::Error, curcmd::Insert, 0);
+        return Outcome::Abort;
+    }
+    if (listMissing || intoMissing) {
+        withColumns << tokens[first];
+        if (intoMissing)
+            withColumns << madeToken(Token::Word, QStringLiteral("INTO"), tokens[first].end);
+        withColumns << tokens.mid(first + 1, target.after - first - 1);
+        if (listMissing) {
+            const int at = target.after < last ? tokens[target.after].begin : tokens[last - 1].end;
+            withColumns << madeToken(Token::LParen, QStringLiteral("("), at);
+            const QStringList columns = columnsBesideIdentity(db_, target.table);
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                if (c > 0)
+                    withColumns << madeToken(Token::Comma, QStringLiteral(","), at);
+                withColumns << madeToken(Token::QuotedId, columns[c], at);
+            }
+            withColumns << madeToken(Token::RParen, QStringLiteral(")"), at);
+        }
+        withColumns << tokens.mid(target.after, last - target.after);
+    }
+    const Translation t = withColumns.isEmpty() ? translateStatement(tokens, first, last, ctx)
+                                                : translateStatement(withColumns, 0, int(withColumns.size()), ctx);
     if (t.failure.number != 0) {
         error(out, t.failure.number, t.failure.cls, t.failure.text);
         done(out, done::Error, 0, 0);
@@ -481,6 +578,10 @@ Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int la
                     }
                 }
             }
+            // An INSERT into a table without an identity column leaves @@IDENTITY NULL, as on
+            // SQL Server.
+            if (target.after >= 0 && !targetHasIdentity)
+                identity_.last.reset();
             const bool dml = cmd == curcmd::Insert || cmd == curcmd::Update || cmd == curcmd::Delete;
             done(out, dml && !nocount_ ? done::Count : 0, cmd, dml ? uint64_t(sqlite3_changes64(db_)) : 0);
         }

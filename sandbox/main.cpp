@@ -28,7 +28,8 @@ void usage(FILE *to)
 {
     std::fputs("Usage: qmr-sandbox --data DIR [--port N] [--demo] [--login USER:PASSWORD]... [--fault RULE]...\n"
                "                   [--packet-size N] [--max-connections N] [--tls [--tls-cert FILE --tls-key FILE]\n"
-               "                   [--force-encryption]] [--verbose]\n"
+               "                   [--force-encryption]] [--prelogin-timeout S] [--request-idle-timeout S]\n"
+               "                   [--max-request-bytes N] [--max-pending-bytes N] [--verbose]\n"
                "  --data DIR         one SQLite file per database (<name>.sqlite); created when missing\n"
                "  --port N           TCP port on 127.0.0.1 (default 14330, 0 = any free port)\n"
                "  --demo             add the demo login and create the demo databases when missing\n"
@@ -44,6 +45,13 @@ void usage(FILE *to)
                "  --packet-size N    answer every login with this packet size (512..32767)\n"
                "  --max-connections N  serve at most N connections at once (default 64); the next one is\n"
                "                     refused at log-in with error 17809\n"
+               "  --prelogin-timeout S  a connection must have logged in S seconds after connecting, whatever\n"
+               "                     it sends meanwhile (default 60)\n"
+               "  --request-idle-timeout S  after log-in, a request that has begun must not fall silent for\n"
+               "                     S seconds before it ends (default 60); between requests there is no limit\n"
+               "  --max-request-bytes N  largest request after log-in (default 16777216)\n"
+               "  --max-pending-bytes N  what all requests still being received may hold together (default\n"
+               "                     67108864); a request past either limit gets error 701\n"
                "  --tls              offer encryption as SQL Server does (TLS 1.2, handshake inside PRELOGIN);\n"
                "                     a client that does not ask for it gets its log-in packet encrypted only\n"
                "  --tls-cert FILE, --tls-key FILE\n"
@@ -94,6 +102,15 @@ int main(int argc, char **argv)
         } else if (a == QLatin1String("--max-connections")) {
             options.maxConnections = value().toInt(&ok);
             ok = ok && options.maxConnections >= 1 && options.maxConnections <= 10000;
+        } else if (a == QLatin1String("--prelogin-timeout") || a == QLatin1String("--request-idle-timeout")) {
+            const int seconds = value().toInt(&ok);
+            ok = ok && seconds >= 1 && seconds <= 86400;
+            (a == QLatin1String("--prelogin-timeout") ? options.preLoginTimeoutMs : options.requestIdleTimeoutMs) =
+                seconds * 1000;
+        } else if (a == QLatin1String("--max-request-bytes") || a == QLatin1String("--max-pending-bytes")) {
+            const qint64 bytes = value().toLongLong(&ok);
+            ok = ok && bytes >= 4096 && bytes <= (qint64(1) << 40);
+            (a == QLatin1String("--max-request-bytes") ? options.maxRequestBytes : options.maxPendingBytes) = bytes;
         } else if (a == QLatin1String("--tls")) {
             tls = true;
         } else if (a == QLatin1String("--tls-cert")) {

@@ -11,12 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
-#include <QHash>
 #include <QSet>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cerrno>
-#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -133,85 +135,269 @@ QString profileTrimmed(QStringView text)
     return text.mid(first, last - first).toString();
 }
 
-// The profile API keeps names and values as C strings: a NUL ends them.
-QString cutAtNul(QString text)
+// The bytes that follow a UTF-8 lead byte for the profile API's decoder; 0
+// for a byte that starts no sequence (C0, C1 and F5 to FF included).
+int Utf8SequenceLength(unsigned char lead)
 {
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    if (nul >= 0)
-        text.truncate(nul);
-    return text;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 1;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 2;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 3;
+    return 0;
 }
 
-// Names are compared as the profile API compares them: trimmed, letter case ignored.
-QString nameKey(QStringView name)
+// One line of a UTF-8 file as the profile API decodes it: a malformed
+// sequence becomes a single U+FFFD made of its lead byte and the continuation
+// bytes taken before it went wrong (a sequence cut short by the line end is
+// one U+FFFD, not one per byte); overlong forms, surrogates and values past
+// U+10FFFF are malformed.
+void DecodeUtf8AsProfile(const char *bytes, qsizetype size, std::u16string &out)
 {
-    return cutAtNul(profileTrimmed(name)).toCaseFolded();
-}
-
-// The file's text as the profile API decodes it: a UTF-8 byte-order mark
-// makes it UTF-8, a UTF-16 one (either byte order) makes it UTF-16, and
-// anything else is the ANSI code page, where every byte is a character.
-QString decodeProfileBytes(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
-    const bool little = bytes.startsWith("\xFF\xFE");
-    if (little || bytes.startsWith("\xFE\xFF")) {
-        // An odd last byte is no character.
-        const qsizetype units = (bytes.size() - 2) / 2;
-        QString text(units, Qt::Uninitialized);
-        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + 2;
-        for (qsizetype i = 0; i < units; ++i, p += 2) {
-            const unsigned hi = little ? p[1] : p[0];
-            const unsigned lo = little ? p[0] : p[1];
-            text[i] = QChar(char16_t((hi << 8) | lo));
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    const auto *end = p + size;
+    const auto next = [&p, end](unsigned &value) {
+        if (p == end || (*p ^ 0x80u) >= 0x40u)
+            return false;
+        value = (value << 6) | (*p ^ 0x80u);
+        return true;
+    };
+    while (p < end) {
+        const unsigned char lead = *p++;
+        if (lead < 0x80) {
+            out.push_back(char16_t(lead));
+            continue;
         }
-        return text;
+        const int more = Utf8SequenceLength(lead);
+        unsigned value = lead & (more == 1 ? 0x1Fu : more == 2 ? 0x0Fu : 0x07u);
+        bool good = false;
+        switch (more) {
+        case 3:
+            if (!next(value))
+                break;
+            ++p;
+            if (value < 0x10)
+                break;
+            [[fallthrough]];
+        case 2:
+            if (!next(value))
+                break;
+            if (value >= (0x110000u >> 6))
+                break;
+            ++p;
+            if (value < 0x20 || (value >= (0xD800u >> 6) && value <= (0xDFFFu >> 6)))
+                break;
+            [[fallthrough]];
+        case 1:
+            if (!next(value))
+                break;
+            ++p;
+            good = value >= 0x80;
+            break;
+        default:
+            break;
+        }
+        if (!good) {
+            out.push_back(u'\uFFFD');
+        } else if (value > 0xFFFF) {
+            value -= 0x10000;
+            out.push_back(char16_t(0xD800 | (value >> 10)));
+            out.push_back(char16_t(0xDC00 | (value & 0x3FF)));
+        } else {
+            out.push_back(char16_t(value));
+        }
     }
-    return DecodeWindows1252(bytes);
 }
 
-// The file's sections as the suite's programs see them. Lines before the first
-// section header hold no keys; the first occurrence of a section and of a key
-// within it wins. A line without "=" is a key without a value: it reads as
-// missing, yet it still hides a later line with the same key. Comment lines
-// (";") need no rule of their own: their names never match a key.
+// Names are compared as the profile API compares them: trimmed, cut at a NUL,
+// and letter case ignored for the ASCII letters only. The API folds no other
+// letter, so "Hoſt" (long s) or a Kelvin sign in "Kestrix" names another key.
+bool sameName(const char *want, qsizetype wantSize, const auto *p, qsizetype n)
+{
+    if (n != wantSize)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        auto c = p[i];
+        if (c >= 'A' && c <= 'Z')
+            c = decltype(c)(c + ('a' - 'A'));
+        if (c != decltype(c)(static_cast<unsigned char>(want[i])))
+            return false;
+    }
+    return true;
+}
+
+template <typename Ch> bool isBlankUnit(Ch c)
+{
+    const auto u = static_cast<std::make_unsigned_t<Ch>>(c);
+    return (u >= 0x09 && u <= 0x0d) || u == 0x1a || u == 0x20;
+}
+
+template <typename Ch> qsizetype nulCut(const Ch *p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == Ch(0))
+            return i;
+    }
+    return n;
+}
+
+QString textOf(const char *p, qsizetype n)
+{
+    return DecodeWindows1252(QByteArray::fromRawData(p, n));
+}
+
+QString textOf(const char16_t *p, qsizetype n)
+{
+    return QString(reinterpret_cast<const QChar *>(p), n);
+}
+
+// What the reader looks for: the sections of the key table and, in each, the
+// keys it reads, with their names as the comparison wants them (lower case).
+struct WantedSection {
+    QByteArray name;
+    std::vector<std::pair<QByteArray, int>> keys; // name, row of the key table
+};
+
+const std::vector<WantedSection> &wantedSections()
+{
+    static const std::vector<WantedSection> sections = [] {
+        std::vector<WantedSection> list;
+        for (int row = 0; row < int(std::size(KeyTable)); ++row) {
+            const QByteArray section = QByteArray(KeyTable[row].section).toLower();
+            auto s = std::find_if(list.begin(), list.end(), [&](const WantedSection &w) { return w.name == section; });
+            if (s == list.end())
+                s = list.insert(list.end(), WantedSection{section, {}});
+            s->keys.emplace_back(QByteArray(KeyTable[row].key).trimmed().toLower(), row);
+        }
+        return list;
+    }();
+    return sections;
+}
+
+// The file as the suite's programs see it, taken line by line. Lines before
+// the first section header hold no keys; the first occurrence of a section and
+// of a key within it wins. A line without "=" is a key without a value: it
+// reads as missing, yet it still hides a later line with the same key.
+// Comment lines (";") need no rule of their own: their names never match a key.
 //
-// Only the sections in `wanted` (as name keys) are kept: a file shared with
-// other programs may hold thousands of sections the console never reads.
-class ProfileText {
+// Only what the record is read from is kept: the value of each key of the key
+// table (or that it appeared without a value), and which of its sections have
+// been seen. A file shared with other programs may hold millions of keys the
+// console never reads; they cost time, never memory.
+class ProfileReader {
 public:
-    ProfileText(const QByteArray &bytes, const QSet<QString> &wanted) : wanted_(wanted)
+    ProfileReader() : slots_(std::size(KeyTable)), seen_(wantedSections().size(), false) {}
+
+    // One line, without its line end: bytes of the ANSI code page, or UTF-16 units.
+    template <typename Ch> void line(const Ch *p, qsizetype n)
     {
-        if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-            const QString text = decodeProfileBytes(bytes);
-            forEachLine(QStringView(text), [this](QStringView raw) {
-                if (!outside() || raw.contains(u'['))
-                    takeLine(raw);
-            });
+        qsizetype first = 0;
+        while (first < n && isBlankUnit(p[first]))
+            ++first;
+        while (n > first && isBlankUnit(p[n - 1]))
+            --n;
+        if (first == n)
+            return;
+        if (p[first] == Ch('[')) {
+            qsizetype close = n - 1;
+            while (close > first && p[close] != Ch(']'))
+                --close;
+            if (close > first) {
+                enterSection(p + first + 1, close - first - 1);
+                return;
+            }
+            // "[Name" without its bracket is no header: the line belongs
+            // to the section before it.
+        }
+        // A byte-order mark inside a wide file is a character like any other
+        // to the suite's programs: a header after it is no header to them.
+        if constexpr (sizeof(Ch) == 2) {
+            if (p[first] == Ch(0xFEFF))
+                noteHiddenHeader(p + first, n - first);
+        }
+        if (current_ < 0)
+            return;
+        qsizetype eq = first;
+        while (eq < n && p[eq] != Ch('='))
+            ++eq;
+        qsizetype keyEnd = eq;
+        while (keyEnd > first && isBlankUnit(p[keyEnd - 1]))
+            --keyEnd;
+        const qsizetype keySize = nulCut(p + first, keyEnd - first);
+        for (const auto &[name, row] : wantedSections()[size_t(current_)].keys) {
+            if (!sameName(name.constData(), name.size(), p + first, keySize))
+                continue;
+            Slot &slot = slots_[size_t(row)];
+            if (slot.state != Slot::Unseen)
+                return;
+            if (eq == n) {
+                slot.state = Slot::NoValue;
+                return;
+            }
+            qsizetype v = eq + 1;
+            while (v < n && isBlankUnit(p[v]))
+                ++v;
+            slot.state = Slot::Value;
+            slot.value = textOf(p + v, nulCut(p + v, n - v));
             return;
         }
-        // The ANSI code page keeps every ASCII byte as its character, line
-        // ends and brackets included: the lines are found in the bytes, and
-        // only those that may matter are decoded.
-        forEachLine(QByteArrayView(bytes), [this](QByteArrayView raw) {
-            if (!outside() || raw.contains('['))
-                takeLine(DecodeWindows1252(QByteArray::fromRawData(raw.data(), raw.size())));
-        });
     }
 
-    // The value of section/key, or `missing` when the file lacks it or holds
-    // the key without "=". One pair of enclosing quotes (the same character
-    // first and last) is removed.
-    QString value(const QString &section, const QString &key, const QString &missing) const
+    // The value of the key table's row, or its default when the file lacks
+    // the key or holds it without "=". One pair of enclosing quotes (the same
+    // character first and last) is removed.
+    QString value(int row) const
     {
-        const auto s = sections_.constFind(nameKey(section));
-        if (s == sections_.cend())
-            return missing;
-        const auto k = s->constFind(nameKey(key));
-        if (k == s->cend() || !k->has_value())
-            return missing;
-        return unquoted(**k);
+        const Slot &slot = slots_[size_t(row)];
+        if (slot.state != Slot::Value)
+            return QLatin1String(KeyTable[row].missing);
+        return unquoted(slot.value);
+    }
+
+    // Whether a line that begins with these units (bytes of the ANSI code page
+    // or of UTF-8, or UTF-16 units) may still matter, whatever follows: a
+    // header, or in a section the record reads a key line whose name may still
+    // be one of the record's keys not seen yet. A very long line that cannot
+    // matter is passed over rather than held.
+    template <typename Ch> bool lineMayMatter(const Ch *p, qsizetype n) const
+    {
+        qsizetype first = 0;
+        while (first < n && isBlankUnit(p[first]))
+            ++first;
+        // A byte-order mark (U+FEFF, or the first of its UTF-8 bytes) may hide a header.
+        const bool mark = sizeof(Ch) == 2 ? p[first] == Ch(0xFEFF) : p[first] == Ch(0xEF);
+        if (first == n || p[first] == Ch('[') || mark)
+            return true;
+        if (current_ < 0)
+            return false;
+        qsizetype eq = first;
+        while (eq < n && p[eq] != Ch('=') && p[eq] != Ch(0))
+            ++eq;
+        qsizetype keyEnd = eq;
+        while (keyEnd > first && isBlankUnit(p[keyEnd - 1]))
+            --keyEnd;
+        for (const auto &[name, row] : wantedSections()[size_t(current_)].keys) {
+            if (slots_[size_t(row)].state != Slot::Unseen)
+                continue;
+            if (eq < n ? sameName(name.constData(), name.size(), p + first, keyEnd - first)
+                       : keyEnd - first <= name.size())
+                return true;
+        }
+        return false;
+    }
+
+    // A section of the record that only appears behind a byte-order mark:
+    // the suite's programs read the file without it, so the console would
+    // show (and a Save would store) its defaults. Empty when there is none.
+    QString lostSection() const
+    {
+        const auto &sections = wantedSections();
+        for (size_t i = 0; i < sections.size(); ++i) {
+            if (hidden_.contains(int(i)) && !seen_[i])
+                return sectionTitle(int(i));
+        }
+        return {};
     }
 
     static QString unquoted(const QString &value)
@@ -222,76 +408,240 @@ public:
     }
 
 private:
-    using Section = QHash<QString, std::optional<QString>>;
+    struct Slot {
+        enum State : unsigned char { Unseen, NoValue, Value } state = Unseen;
+        QString value;
+    };
 
-    // Calls `take` with every line of `text` (without its line end).
-    template <typename View, typename Take> static void forEachLine(View text, Take take)
+    static QString sectionTitle(int section)
     {
-        qsizetype pos = 0;
-        const qsizetype size = text.size();
-        while (pos < size) {
-            qsizetype end = pos;
-            while (end < size && text[end] != '\n' && text[end] != '\r')
-                ++end;
-            take(text.sliced(pos, end - pos));
-            pos = end + 1;
+        const QByteArray &name = wantedSections()[size_t(section)].name;
+        for (const KeyDef &k : KeyTable) {
+            if (QByteArray(k.section).toLower() == name)
+                return QLatin1String(k.section);
         }
-    }
-    // Outside a kept section only a header matters, and a header has a "[".
-    bool outside() const { return !current_ || skipping_; }
-
-    void takeLine(QStringView raw)
-    {
-        const QString line = profileTrimmed(raw);
-        if (line.isEmpty())
-            return;
-        if (line.startsWith(u'[')) {
-            const qsizetype close = line.lastIndexOf(u']');
-            if (close > 0) {
-                const QString name = nameKey(QStringView(line).sliced(1, close - 1));
-                skipping_ = !wanted_.contains(name) || sections_.contains(name);
-                current_ = skipping_ ? nullptr : &sections_[name];
-                return;
-            }
-            // "[Name" without its bracket is no header: the line belongs
-            // to the section before it.
-        }
-        if (outside())
-            return;
-        const qsizetype eq = line.indexOf(u'=');
-        const QString key = nameKey(QStringView(line).left(eq < 0 ? line.size() : eq));
-        if (current_->contains(key))
-            return;
-        if (eq < 0)
-            current_->insert(key, std::nullopt);
-        else
-            current_->insert(key, cutAtNul(profileTrimmed(QStringView(line).sliced(eq + 1))));
+        return QString::fromLatin1(name);
     }
 
-    const QSet<QString> &wanted_;
-    QHash<QString, Section> sections_;
-    Section *current_ = nullptr;
-    bool skipping_ = false;
+    // The index of the wanted section a header names, or -1.
+    template <typename Ch> static int sectionIndex(const Ch *p, qsizetype n)
+    {
+        qsizetype first = 0;
+        while (first < n && isBlankUnit(p[first]))
+            ++first;
+        while (n > first && isBlankUnit(p[n - 1]))
+            --n;
+        const qsizetype size = nulCut(p + first, n - first);
+        const auto &sections = wantedSections();
+        for (size_t i = 0; i < sections.size(); ++i) {
+            if (sameName(sections[i].name.constData(), sections[i].name.size(), p + first, size))
+                return int(i);
+        }
+        return -1;
+    }
+
+    template <typename Ch> void enterSection(const Ch *p, qsizetype n)
+    {
+        const int index = sectionIndex(p, n);
+        if (index >= 0 && !seen_[size_t(index)]) {
+            seen_[size_t(index)] = true;
+            current_ = index;
+        } else {
+            current_ = -1;
+        }
+    }
+
+    template <typename Ch> void noteHiddenHeader(const Ch *p, qsizetype n)
+    {
+        qsizetype first = 0;
+        while (first < n && (p[first] == Ch(0xFEFF) || isBlankUnit(p[first])))
+            ++first;
+        if (first == n || p[first] != Ch('['))
+            return;
+        qsizetype close = n - 1;
+        while (close > first && p[close] != Ch(']'))
+            --close;
+        if (close <= first)
+            return;
+        const int index = sectionIndex(p + first + 1, close - first - 1);
+        if (index >= 0)
+            hidden_.insert(index);
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<bool> seen_;
+    QSet<int> hidden_;
+    int current_ = -1; // the wanted section being read, -1 outside them
 };
 
-// The sections the record is read from, as name keys.
-const QSet<QString> &recordSections()
-{
-    static const QSet<QString> sections = [] {
-        QSet<QString> names;
-        for (const KeyDef &k : KeyTable)
-            names.insert(nameKey(QString::fromLatin1(k.section)));
-        return names;
-    }();
-    return sections;
-}
+// The settings file's bytes, fed in pieces of any size, split into lines as
+// the profile API decodes the file: a UTF-8 byte-order mark makes it UTF-8, a
+// UTF-16 one (either byte order) makes it UTF-16, and anything else is the
+// ANSI code page, where every byte is a character. Only the line being read
+// is held.
+class ProfileStream {
+public:
+    explicit ProfileStream(ProfileReader &reader) : reader_(reader) {}
 
-void applyProfile(const ProfileText &profile, WorkstationSettings &record)
+    void feed(const char *data, qsizetype size)
+    {
+        pending_.append(data, size);
+        if (encoding_ == Encoding::Unknown) {
+            if (pending_.size() < 3)
+                return;
+            decideEncoding();
+        }
+        takeLines(false);
+    }
+
+    void finish()
+    {
+        if (encoding_ == Encoding::Unknown)
+            decideEncoding();
+        takeLines(true);
+    }
+
+private:
+    enum class Encoding { Unknown, Ansi, Utf8, Utf16Le, Utf16Be };
+
+    void decideEncoding()
+    {
+        if (pending_.startsWith("\xEF\xBB\xBF")) {
+            encoding_ = Encoding::Utf8;
+            pending_.remove(0, 3);
+        } else if (pending_.startsWith("\xFF\xFE") || pending_.startsWith("\xFE\xFF")) {
+            encoding_ = pending_.startsWith("\xFF\xFE") ? Encoding::Utf16Le : Encoding::Utf16Be;
+            pending_.remove(0, 2);
+        } else {
+            encoding_ = Encoding::Ansi;
+        }
+    }
+
+    // Hands every complete line in pending_ to the reader; at the end of the
+    // file also the last one. Consumed bytes are dropped.
+    void takeLines(bool atEnd)
+    {
+        if (encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be) {
+            takeWideLines(atEnd);
+            return;
+        }
+        qsizetype usable = pending_.size();
+        if (encoding_ == Encoding::Utf8) {
+            if (atEnd)
+                cutUtf8Tail();
+            // The end-of-file rule below needs the last three bytes.
+            usable = atEnd ? pending_.size() : qMax<qsizetype>(0, usable - 3);
+        }
+        const char *p = pending_.constData();
+        qsizetype pos = 0;
+        if (passingOver_) {
+            // The rest of a long line that cannot matter, up to its end.
+            while (pos < pending_.size() && p[pos] != '\n' && p[pos] != '\r')
+                ++pos;
+            passingOver_ = pos == pending_.size();
+            if (passingOver_) {
+                pending_.clear();
+                return;
+            }
+        }
+        for (qsizetype end = pos; end < usable; ++end) {
+            if (p[end] == '\n' || p[end] == '\r') {
+                takeByteLine(p + pos, end - pos);
+                pos = end + 1;
+            }
+        }
+        if (atEnd) {
+            if (pos < pending_.size())
+                takeByteLine(p + pos, pending_.size() - pos);
+            pending_.clear();
+            return;
+        }
+        pending_.remove(0, pos);
+        if (pending_.size() > LongLine && !reader_.lineMayMatter(pending_.constData(), pending_.size())) {
+            pending_.clear();
+            passingOver_ = true;
+        }
+    }
+
+    void takeByteLine(const char *p, qsizetype n)
+    {
+        if (encoding_ == Encoding::Ansi) {
+            reader_.line(p, n);
+            return;
+        }
+        wide_.clear();
+        DecodeUtf8AsProfile(p, n, wide_);
+        reader_.line(wide_.data(), qsizetype(wide_.size()));
+    }
+
+    // At the very end of the file the API's decoder takes a sequence whose
+    // lead byte announces more bytes than are left as one U+FFFD, and those
+    // bytes with it (line ends included); within the file a sequence simply
+    // ends at the first byte that does not continue it.
+    void cutUtf8Tail()
+    {
+        const qsizetype n = pending_.size();
+        for (qsizetype i = qMax<qsizetype>(0, n - 3); i < n; ++i) {
+            const int more = Utf8SequenceLength(static_cast<unsigned char>(pending_[i]));
+            if (more > 0 && i + 1 + more > n) {
+                pending_.truncate(i + 1);
+                return;
+            }
+        }
+    }
+
+    void takeWideLines(bool atEnd)
+    {
+        const qsizetype units = pending_.size() / 2; // an odd last byte is no character
+        const auto *b = reinterpret_cast<const unsigned char *>(pending_.constData());
+        const bool little = encoding_ == Encoding::Utf16Le;
+        for (qsizetype i = 0; i < units; ++i) {
+            const unsigned hi = little ? b[2 * i + 1] : b[2 * i];
+            const unsigned lo = little ? b[2 * i] : b[2 * i + 1];
+            const char16_t u = char16_t((hi << 8) | lo);
+            if (u == u'\n' || u == u'\r') {
+                if (!passingOver_)
+                    reader_.line(wide_.data(), qsizetype(wide_.size()));
+                passingOver_ = false;
+                wide_.clear();
+            } else if (!passingOver_) {
+                wide_.push_back(u);
+                if (qsizetype(wide_.size()) > LongLine
+                    && !reader_.lineMayMatter(wide_.data(), qsizetype(wide_.size()))) {
+                    wide_.clear();
+                    passingOver_ = true;
+                }
+            }
+        }
+        pending_.remove(0, 2 * units);
+        if (atEnd && !wide_.empty()) {
+            reader_.line(wide_.data(), qsizetype(wide_.size()));
+            wide_.clear();
+        }
+    }
+
+    // A line part that is held while it may still matter; past it, a line
+    // that cannot is passed over.
+    static constexpr qsizetype LongLine = 64 * 1024;
+
+    ProfileReader &reader_;
+    Encoding encoding_ = Encoding::Unknown;
+    QByteArray pending_;
+    std::u16string wide_;
+    bool passingOver_ = false; // inside a long line that cannot matter
+};
+
+void applyProfile(const ProfileReader &profile, WorkstationSettings &record)
 {
-    for (const KeyDef &k : KeyTable) {
-        if (!k.field)
-            continue;
-        record.*(k.field) = profile.value(QLatin1String(k.section), QLatin1String(k.key), QLatin1String(k.missing));
+    if (const QString lost = profile.lostSection(); !lost.isEmpty())
+        throw SettingsFileError(
+            QStringLiteral("The settings file cannot be used as it is: its [%1] section header is preceded by an "
+                           "extra byte-order mark (U+FEFF), which hides the section from the QUORVEX programs. Remove "
+                           "that mark from the start of the line and open the console again.")
+                .arg(lost));
+    for (int row = 0; row < int(std::size(KeyTable)); ++row) {
+        if (KeyTable[row].field)
+            record.*(KeyTable[row].field) = profile.value(row);
     }
 
     if (TrimBlanks(record.CommonSvrCat) == u"ALL")
@@ -304,12 +654,12 @@ void applyProfile(const ProfileText &profile, WorkstationSettings &record)
         record.CommonConnector = record.DefConnector;
 }
 
-
-// The settings file's bytes. Only a regular file is read: a FIFO or a device
+// Feeds the settings file's bytes to `stream` piece by piece, so that only
+// what the record needs is ever held. Only a regular file is read: a FIFO or a device
 // under the settings file's name would block the console or feed it endless
 // data, so it is refused before it is opened and again once it is (in case
 // the name was swapped in between).
-QByteArray readSettingsBytes(const QString &path)
+void readSettingsStream(const QString &path, ProfileStream &stream)
 {
     const QByteArray name = QFile::encodeName(path);
     const auto cannotRead = [&path](int error) {
@@ -337,10 +687,9 @@ QByteArray readSettingsBytes(const QString &path)
     if (!S_ISREG(st.st_mode))
         throw notAFile();
 
-    QByteArray bytes;
-    char buffer[16384];
+    std::vector<char> buffer(size_t(64) * 1024);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -348,9 +697,9 @@ QByteArray readSettingsBytes(const QString &path)
         }
         if (n == 0)
             break;
-        bytes.append(buffer, qsizetype(n));
+        stream.feed(buffer.data(), qsizetype(n));
     }
-    return bytes;
+    stream.finish();
 }
 
 enum class ReadResult { NoProgramFiles, NoFolder, NoFile, Read };
@@ -367,13 +716,28 @@ ReadResult readInto(const QString &driveCRoot, WorkstationSettings &record)
         return ReadResult::NoFolder;
     const QString path = SettingsFilePath(driveCRoot);
     const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    if (!info.exists()) {
+        // A settings folder this account may not search (one outside its
+        // group) hides whether the file is there: that is reported as the
+        // file that cannot be read, not as a missing one.
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == EACCES) {
+            ProfileReader unread;
+            ProfileStream stream(unread);
+            readSettingsStream(path, stream); // throws: the file cannot be read
+        }
+        return ReadResult::NoFile;
+    }
+    if (info.isDir())
         return ReadResult::NoFile;
 
     // A file that is there but cannot be read is reported rather than taken
     // as "every key missing": that would put defaults on the page, and the
     // next Save would store them over the real settings.
-    applyProfile(ProfileText(readSettingsBytes(path), recordSections()), record);
+    ProfileReader profile;
+    ProfileStream stream(profile);
+    readSettingsStream(path, stream);
+    applyProfile(profile, record);
     return ReadResult::Read;
 }
 
@@ -495,7 +859,7 @@ void checkStorable(const Entry &e)
     // The suite's programs drop one pair of enclosing quotes from a value, so
     // a value such as "abc" (quotes included) would come back as abc.
     const QString seen = profileTrimmed(v);
-    if (ProfileText::unquoted(seen) != seen)
+    if (ProfileReader::unquoted(seen) != seen)
         throw SettingsFileError(QStringLiteral("The value of %1 cannot be stored in the settings file: it begins and "
                                                "ends with the same quote character, which the QUORVEX programs "
                                                "remove when they read the file.")
@@ -565,7 +929,11 @@ bool ReadSettingsFile(const QString &driveCRoot, WorkstationSettings &record)
 
 void ReadSettingsBytes(const QByteArray &bytes, WorkstationSettings &record)
 {
-    applyProfile(ProfileText(bytes, recordSections()), record);
+    ProfileReader profile;
+    ProfileStream stream(profile);
+    stream.feed(bytes.constData(), bytes.size());
+    stream.finish();
+    applyProfile(profile, record);
 }
 
 bool ReadSettingsFile()

@@ -19,10 +19,12 @@ inline constexpr const char *SettingsSubFolder = "/Common Files/Microsoft Shared
 inline constexpr const char *SettingsFolderName = "/MSHelp16";
 inline constexpr const char *SettingsFileName = "/MSHelp16.cnf";
 
-// Permissions of a settings file this program creates: everyone may read it
-// (the suite's programs run under other accounts), only its owner may write it.
-// A file that already exists keeps its own owner and mode.
-inline constexpr unsigned NewSettingsFileMode = 0644;
+// Permissions of a settings file this program creates: it holds the SQL
+// passwords, so only its owner writes it and only its group reads it. The file
+// takes its folder's group (the installed package gives the settings folder
+// the group of the accounts that run the suite's programs). A file that already
+// exists keeps its own owner, group and mode.
+inline constexpr unsigned NewSettingsFileMode = 0640;
 
 // "<drive C>/Program Files (x86)" when that folder exists, else
 // "<drive C>/Program Files" when that one exists, else empty. Taken afresh by

@@ -1,12 +1,16 @@
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 class TestCommandLine : public QObject {
     Q_OBJECT
@@ -15,6 +19,7 @@ private slots:
     void options();
     void printSettings();
     void printSettingsJson();
+    void settingsFolderOutsideTheGroup();
 };
 
 namespace {
@@ -33,6 +38,8 @@ void TestCommandLine::options_data()
     QTest::addColumn<QString>("stdoutPattern");
     QTest::newRow("version") << QStringList{"--version"} << 0 << "^7\\.04\\.12\\n$";
     QTest::newRow("help") << QStringList{"--help"} << 0 << "--drive-c DIR";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "-h, --help";
+    QTest::newRow("help names --drive-c=DIR") << QStringList{"--help"} << 0 << "--drive-c=DIR";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "^$";
     QTest::newRow("drive-c without value") << QStringList{"--drive-c"} << 2 << "^$";
     QTest::newRow("help names --check") << QStringList{"--help"} << 0 << "--check .*--json";
@@ -55,7 +62,8 @@ void TestCommandLine::printSettings()
     QTemporaryDir driveC;
     Run r = run({QStringLiteral("--drive-c"), driveC.path(), QStringLiteral("--print-settings")});
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.out.contains(QStringLiteral("No settings file")), qPrintable(r.out + r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("No settings file")), qPrintable(r.out + r.err));
+    QCOMPARE(r.out, QString());
 
     const QString folder = driveC.path() + QStringLiteral("/Program Files/Common Files/Microsoft Shared/MSHelp16");
     QVERIFY(QDir().mkpath(folder));
@@ -110,6 +118,46 @@ void TestCommandLine::printSettingsJson()
     QCOMPARE(keys, int(lines.size()));
     QVERIFY(!settings.value(QStringLiteral("HelpDevice")).toObject().isEmpty());
     QVERIFY(!r.out.contains(QStringLiteral("secret")));
+}
+
+void TestCommandLine::settingsFolderOutsideTheGroup()
+{
+    // A monitoring user outside the settings folder's group may not search it:
+    // the program says it cannot read the file rather than that there is none.
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        QSKIP("needs root and setpriv to run the program as another user");
+    const QStringList asNobody{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                               QStringLiteral("--clear-groups"), qmr::test::consoleProgram()};
+    const auto runAsNobody = [&](const QStringList &args) {
+        QProcess p;
+        p.start(setpriv, asNobody + args);
+        if (!p.waitForFinished(20000))
+            return Run{-1, {}, QStringLiteral("timed out")};
+        return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                   QString::fromUtf8(p.readAllStandardError())};
+    };
+    if (runAsNobody({QStringLiteral("--version")}).code != 0)
+        QSKIP("the build tree is not reachable for an unprivileged user");
+
+    QTemporaryDir driveC;
+    QVERIFY(QFile::setPermissions(
+        driveC.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    const QString folder = driveC.path() + QStringLiteral("/Program Files/Common Files/Microsoft Shared/MSHelp16");
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/MSHelp16.cnf"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Common]\r\nHost=db01\r\n");
+    file.close();
+    QVERIFY(QFile::setPermissions(
+        folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+
+    const Run r = runAsNobody({QStringLiteral("--drive-c"), driveC.path(), QStringLiteral("--print-settings")});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.contains(QStringLiteral("Cannot read file")) && r.err.contains(QStringLiteral("MSHelp16.cnf")),
+             qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("does not exist")), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

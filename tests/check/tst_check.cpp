@@ -16,8 +16,15 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using qmr::test::SandboxServer;
 
@@ -29,6 +36,9 @@ private slots:
     void connections_data();
     void connections();
     void loginTimeout();
+    void silentServer();
+    void nothingStored_data();
+    void nothingStored();
     void program();
     void json();
     void unreadableFile_data();
@@ -89,8 +99,57 @@ Sections allWorking(const QString &server)
 
 QString status(const qmr::ConnectionCheck &c)
 {
-    return !c.stored ? QStringLiteral("not stored") : c.ok ? QStringLiteral("ok") : QStringLiteral("failed");
+    if (!c.stored)
+        return QStringLiteral("not stored");
+    if (!c.notTried.isEmpty())
+        return QStringLiteral("not tried");
+    return c.ok ? QStringLiteral("ok") : QStringLiteral("failed");
 }
+
+// A server that takes the link and never says a word: a listening socket
+// whose connections the kernel completes and nobody ever reads.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof addr;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr *>(&addr), size) != 0 || ::listen(fd_, 16) != 0
+            || ::getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &size) != 0)
+            return;
+        port_ = ntohs(addr.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+
+    QString server() const { return QStringLiteral("127.0.0.1,%1").arg(port_); }
+    bool listening() const { return port_ > 0; }
+    // The connections clients made to it so far (taken off its queue).
+    int connectionsMade()
+    {
+        (void)::fcntl(fd_, F_SETFL, O_NONBLOCK);
+        for (;;) {
+            const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0)
+                return made_;
+            ++made_;
+            ::close(c);
+        }
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    int made_ = 0;
+};
 
 void verifyNoPassword(const QString &output)
 {
@@ -136,10 +195,17 @@ void TestCheck::connections_data()
         QStringList{s, QStringLiteral("QVXCompany01"), QuotedPassword + QStringLiteral("-x"), QuotedPassword};
     QTest::newRow("refusal quoting the password") << quoted << QStringList{"ok", "failed", "ok", "ok"} << 1;
 
-    // The master test shares the common server: both fail, the check fails once.
+    // The master test shares the common server: a server that cannot be
+    // reached is not tried twice.
     Sections deadCommon = allWorking(s);
     deadCommon[QStringLiteral("Common")][0] = DeadServer;
-    QTest::newRow("common server down") << deadCommon << QStringList{"failed", "ok", "ok", "failed"} << 1;
+    QTest::newRow("common server down") << deadCommon << QStringList{"failed", "ok", "ok", "not tried"} << 1;
+
+    // A server that answers and refuses the log-in is there: its master test
+    // still runs (and fails the same way, without counting).
+    Sections refusedCommon = allWorking(s);
+    refusedCommon[QStringLiteral("Common")][3] = QStringLiteral("wrong-password");
+    QTest::newRow("common log-in refused") << refusedCommon << QStringList{"failed", "ok", "ok", "failed"} << 1;
 
     // A back-office PC without a till database is not misconfigured.
     Sections noLocal = allWorking(s);
@@ -168,6 +234,8 @@ void TestCheck::connections()
         QCOMPARE(c.database, databases[i]);
         QCOMPARE(status(c), expected[i]);
         QCOMPARE(c.failure.isEmpty(), expected[i] != QStringLiteral("failed"));
+        if (expected[i] == QStringLiteral("not tried"))
+            QCOMPARE(c.notTried, QStringLiteral("the common server did not answer"));
     }
     QCOMPARE(report.exitCode(), exitCode);
 
@@ -191,6 +259,75 @@ void TestCheck::loginTimeout()
     QCOMPARE(status(report.connections[2]), QStringLiteral("failed"));
     QCOMPARE(status(report.connections[0]), QStringLiteral("ok"));
     QCOMPARE(report.exitCode(), 1);
+}
+
+// A till whose servers all sit behind one host that takes the link and never
+// answers: the three databases wait out one log-in time-out together, and the
+// master test does not knock on that host again.
+void TestCheck::silentServer()
+{
+    SilentServer silent;
+    QVERIFY(silent.listening());
+    QVERIFY(writeSettings(driveC_.path(), allWorking(silent.server())));
+    constexpr int TimeoutSeconds = 2;
+    QElapsedTimer timer;
+    timer.start();
+    const qmr::CheckReport report =
+        qmr::CheckConnections(driveC_.path(), qmr::LocalConfig::defaultOdbcDriver(), TimeoutSeconds);
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(int(report.connections.size()), 4);
+    const QStringList expected{"failed", "failed", "failed", "not tried"};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(status(report.connections[size_t(i)]), expected[i]);
+    QCOMPARE(report.connections[3].notTried, QStringLiteral("the common server did not answer"));
+    QCOMPARE(report.exitCode(), 1);
+    QCOMPARE(silent.connectionsMade(), 3);
+    // One after the other they took four time-outs; at once, about one.
+    QVERIFY2(elapsed < 3 * TimeoutSeconds * 1000, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
+
+    const QString text = qmr::CheckReportText(report);
+    QVERIFY2(text.contains(QStringLiteral("master  host=%1  database=master  not tried: the common server did not "
+                                          "answer\n")
+                               .arg(silent.server())),
+             qPrintable(text));
+}
+
+void TestCheck::nothingStored_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("JSON") << true;
+}
+
+// A settings file that names no server at all leaves nothing to check: a
+// monitoring job must not take that till for a healthy one.
+void TestCheck::nothingStored()
+{
+    QFETCH(bool, json);
+    QVERIFY(writeSettings(driveC_.path(), {{QStringLiteral("Common"), {}}, {QStringLiteral("Till"), {}}}));
+    QStringList args{QStringLiteral("--check"), QStringLiteral("--drive-c"), driveC_.path()};
+    if (json)
+        args << QStringLiteral("--json");
+    const Run r = run(args);
+    QCOMPARE(r.code, 1);
+    const QString nothing = QStringLiteral("nothing to check: the settings file stores no connection");
+    if (json) {
+        const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(root.value(QStringLiteral("exitCode")).toInt(), 1);
+        QCOMPARE(root.value(QStringLiteral("error")).toString(), nothing);
+        const QJsonArray connections = root.value(QStringLiteral("connections")).toArray();
+        QCOMPARE(connections.size(), 4);
+        for (const QJsonValue &v : connections) {
+            QCOMPARE(v.toObject().value(QStringLiteral("stored")).toBool(true), false);
+            QCOMPARE(v.toObject().value(QStringLiteral("tried")).toBool(true), false);
+        }
+    } else {
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(lines[i].endsWith(QStringLiteral("not stored")), qPrintable(lines[i]));
+        QCOMPARE(lines[4], nothing);
+    }
 }
 
 // The executable end to end: one line per connection, exit code, nothing secret.
@@ -243,7 +380,11 @@ void TestCheck::json()
                      c.value(QStringLiteral("name")).toString() != QStringLiteral("master"));
             QCOMPARE(c.value(QStringLiteral("ok")).toBool(), running);
             QCOMPARE(c.value(QStringLiteral("milliseconds")).isDouble(), running);
-            QCOMPARE(!c.value(QStringLiteral("error")).toString().isEmpty(), !running);
+            // With the server gone, the master test is not tried on it again.
+            const bool skipped = !running && c.value(QStringLiteral("name")).toString() == QStringLiteral("master");
+            QCOMPARE(c.value(QStringLiteral("tried")).toBool(), !skipped);
+            QCOMPARE(!c.value(QStringLiteral("notTried")).toString().isEmpty(), skipped);
+            QCOMPARE(!c.value(QStringLiteral("error")).toString().isEmpty(), !running && !skipped);
         }
         verifyNoPassword(r.out + r.err);
     }

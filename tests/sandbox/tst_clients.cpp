@@ -137,6 +137,95 @@ qint64 residentKiB(qint64 pid)
     return -1;
 }
 
+QByteArray utf16(const QString &s)
+{
+    return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+}
+
+void put16(QByteArray &b, int at, int v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+
+void put32(QByteArray &b, int at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// A TDS 7.4 LOGIN7 payload for the sandbox's test login.
+QByteArray login7(const QString &database)
+{
+    QByteArray fixed(94, '\0');
+    put32(fixed, 4, 0x74000004);
+    put32(fixed, 8, 4096);
+    QByteArray password = utf16(SandboxServer::password());
+    for (char &c : password) {
+        const auto x = uint8_t(c);
+        c = char(uint8_t(((x << 4) | (x >> 4)) ^ 0xA5));
+    }
+    QByteArray data;
+    auto add = [&](int at, const QByteArray &bytes) {
+        put16(fixed, at, 94 + int(data.size()));
+        put16(fixed, at + 2, int(bytes.size() / 2));
+        data += bytes;
+    };
+    add(36, utf16(QStringLiteral("raw"))); // host name
+    add(40, utf16(SandboxServer::user())); // user
+    add(44, password); // password
+    for (int at : {48, 52, 56, 60, 64}) // application, server, extension, library, language
+        add(at, QByteArray());
+    add(68, utf16(database)); // database
+    put16(fixed, 78, 94 + int(data.size())); // no SSPI, attached file or password change
+    put16(fixed, 82, 94 + int(data.size()));
+    put16(fixed, 86, 94 + int(data.size()));
+    put32(fixed, 0, uint32_t(94 + data.size()));
+    return fixed + data;
+}
+
+// What the client sent before the SQL text of a batch: ALL_HEADERS with a transaction descriptor.
+QByteArray allHeaders()
+{
+    QByteArray h(22, '\0');
+    put32(h, 0, 22);
+    put32(h, 4, 18);
+    put16(h, 8, 2);
+    put32(h, 18, 1);
+    return h;
+}
+
+// Everything the server sends within ms, or until it closes the connection.
+QByteArray receiveFor(int fd, int ms)
+{
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    char buf[4096];
+    while (t.elapsed() < ms) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 50) > 0) {
+            const ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
+            if (n <= 0)
+                break;
+            got.append(buf, n);
+        }
+    }
+    return got;
+}
+
+// True when a reply holds an ERROR token with that number.
+bool hasError(const QByteArray &reply, int number)
+{
+    QByteArray token(1, char(0xAA));
+    const QByteArray num(reinterpret_cast<const char *>(&number), 4);
+    for (qsizetype at = reply.indexOf(token); at >= 0; at = reply.indexOf(token, at + 1)) {
+        if (reply.mid(at + 3, 4) == num)
+            return true;
+    }
+    return false;
+}
+
 QByteArray packet(uint8_t type, const QByteArray &payload, uint8_t status = 0x01, int lengthOverride = -1)
 {
     const int len = lengthOverride >= 0 ? lengthOverride : int(payload.size()) + 8;
@@ -424,6 +513,22 @@ private slots:
                "SET IDENTITY_INSERT SYSWH ON"
             << QStringList{"Plain\n3\n"} << QStringList{"Msg 8106 (severity 16, state 1) from QMR-SANDBOX Line 1:\n\t\"Table 'IdAgain' does not have",
                                                           "\"Table 'SYSWH' does not have the identity property. Cannot perform SET operation.\""};
+        QTest::newRow("INSERT without a column list skips the identity column; with IDENTITY_INSERT on it is 8101")
+            << "CREATE TABLE IdNoList (Id INT IDENTITY(1,1) PRIMARY KEY, V INT, W NVARCHAR(5))\n"
+               "INSERT INTO IdNoList VALUES (10, 'a')\nINSERT IdNoList SELECT 20, 'b'\n"
+               "SELECT Id, V, W FROM IdNoList ORDER BY Id\ngo\n"
+               "SET IDENTITY_INSERT IdNoList ON\nINSERT INTO IdNoList VALUES (9, 30, 'c')\ngo\n"
+               "SELECT COUNT(*) AS Rows3 FROM IdNoList"
+            << QStringList{"Id\tV\tW\n1\t10\ta\n2\t20\tb\n", "Rows3\n2\n"}
+            << QStringList{
+                   "Msg 8101 (severity 16, state 1) from QMR-SANDBOX Line 1:\n\t\"An explicit value for the identity "
+                   "column in table 'IdNoList' can only be specified when a column list is used and IDENTITY_INSERT is "
+                   "ON.\""};
+        QTest::newRow("@@IDENTITY is NULL after an insert into a table without identity")
+            << "CREATE TABLE IdHas (Id INT IDENTITY(5,1), V INT)\nCREATE TABLE IdHasNot (V INT)\n"
+               "INSERT INTO IdHas (V) VALUES (1)\nSELECT @@IDENTITY AS Before\n"
+               "INSERT INTO IdHasNot (V) VALUES (2)\nSELECT @@IDENTITY AS After"
+            << QStringList{"Before\n5\n", "After\nNULL\n"} << QStringList{};
         QTest::newRow("DROP TABLE IF EXISTS, then dropping a missing table (3701)")
             << "CREATE TABLE Gone (X INT)\nDROP TABLE IF EXISTS Gone\nDROP TABLE IF EXISTS Gone\nDROP TABLE Gone\n"
                "SELECT 'batch went on' AS Went"
@@ -549,6 +654,143 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((after = residentKiB(pid)) < atStart + 16 * 1024, 5000);
 #endif
         qInfo("resident: %lld KiB after all connections ended", after);
+    }
+
+    // A client may not hold a slot by sending its log-in a byte at a time, nor by falling silent:
+    // both are cut off at the log-in deadline, counted from connecting, and the next client gets in.
+    void tricklingAndStalledBeforeLogIn()
+    {
+        SandboxServer s;
+        QVERIFY(s.start({QStringLiteral("--max-connections"), QStringLiteral("2"), QStringLiteral("--prelogin-timeout"),
+                         QStringLiteral("2")}));
+        const int trickler = rawConnect(s.port()), silent = rawConnect(s.port());
+        QVERIFY(trickler >= 0 && silent >= 0);
+        // A PRELOGIN packet that announces 4000 bytes and then brings them one by one.
+        const QByteArray header = packet(0x12, QByteArray(), 0x01, 4000);
+        QElapsedTimer t;
+        t.start();
+        qint64 tricklerCut = -1, silentCut = -1;
+        int sent = 0;
+        char buf[256];
+        while (t.elapsed() < 8000 && (tricklerCut < 0 || silentCut < 0)) {
+            if (tricklerCut < 0) {
+                const char byte = sent < header.size() ? header[sent] : 'x';
+                if (::send(trickler, &byte, 1, MSG_NOSIGNAL) == 1)
+                    ++sent;
+            }
+            for (int fd : {trickler, silent}) {
+                pollfd pfd{fd, POLLIN, 0};
+                qint64 &cut = fd == trickler ? tricklerCut : silentCut;
+                if (cut < 0 && ::poll(&pfd, 1, 0) > 0 && ::recv(fd, buf, sizeof buf, MSG_DONTWAIT) <= 0)
+                    cut = t.elapsed();
+            }
+            QTest::qWait(100);
+        }
+        qInfo("trickling client (%d bytes sent) cut off after %lld ms, silent one after %lld ms", sent, tricklerCut,
+              silentCut);
+        QVERIFY2(tricklerCut >= 1500 && tricklerCut < 6000, "the trickling client is cut off at the deadline");
+        QVERIFY2(silentCut >= 1500 && silentCut < 6000, "the silent client is cut off at the deadline");
+        QVERIFY(sent > 15);
+        const Run next = tsql(s, QStringLiteral("QVXCommon"), QStringLiteral("SELECT 'in' AS State"));
+        QVERIFY2(next.out.contains(QLatin1String("State\nin")), qPrintable(next.out + next.err));
+        ::close(trickler);
+        ::close(silent);
+    }
+
+    // After log-in a request that has begun must keep coming: a client that sends half a batch and
+    // falls silent is cut off after the idle time-out and its slot goes to the next client. Between
+    // requests a client may stay idle as long as it likes.
+    void stalledRequestAfterLogIn()
+    {
+        SandboxServer s;
+        QVERIFY(s.start({QStringLiteral("--max-connections"), QStringLiteral("2"),
+                         QStringLiteral("--request-idle-timeout"), QStringLiteral("2")}));
+        int clients[2];
+        for (int &fd : clients) {
+            fd = rawConnect(s.port());
+            QVERIFY(fd >= 0);
+            const QByteArray login = packet(0x10, login7(QStringLiteral("QVXCommon")));
+            QCOMPARE(::send(fd, login.constData(), size_t(login.size()), MSG_NOSIGNAL), ssize_t(login.size()));
+            QVERIFY2(receiveFor(fd, 1000).contains(char(0xAD)), "logged in");
+        }
+        // Idle between requests for longer than the time-out: still served.
+        QTest::qWait(2500);
+        const QByteArray select = packet(0x01, allHeaders() + utf16(QStringLiteral("SELECT 1 AS One")));
+        QCOMPARE(::send(clients[0], select.constData(), size_t(select.size()), MSG_NOSIGNAL), ssize_t(select.size()));
+        QVERIFY2(!receiveFor(clients[0], 1000).isEmpty(), "an idle client is still answered");
+
+        // Both now begin a batch and stall: the first after a whole packet, the second inside a header.
+        const QByteArray half = packet(0x01, allHeaders() + utf16(QStringLiteral("SELECT 2 AS ")), 0x00);
+        QCOMPARE(::send(clients[0], half.constData(), size_t(half.size()), MSG_NOSIGNAL), ssize_t(half.size()));
+        QCOMPARE(::send(clients[1], select.constData(), 3, MSG_NOSIGNAL), ssize_t(3));
+        QElapsedTimer t;
+        t.start();
+        for (int fd : clients) {
+            QVERIFY2(closedByServer(fd, 8000), "a stalled request is cut off");
+            ::close(fd);
+        }
+        const qint64 took = t.elapsed();
+        qInfo("stalled requests cut off after %lld ms", took);
+        QVERIFY2(took >= 1500, "not before the idle time-out");
+        const Run next = tsql(s, QStringLiteral("QVXCommon"), QStringLiteral("SELECT 'in' AS State"));
+        QVERIFY2(next.out.contains(QLatin1String("State\nin")), qPrintable(next.out + next.err));
+    }
+
+    // A request past the size limit, or one that would take the unfinished requests of all
+    // connections past their common bound, is read to its end and answered with SQL Server's
+    // error 701; the connection stays usable and the other requests go through.
+    void requestMemoryBounded()
+    {
+        SandboxServer s;
+        QVERIFY(s.start({QStringLiteral("--max-request-bytes"), QStringLiteral("65536"),
+                         QStringLiteral("--max-pending-bytes"), QStringLiteral("100000")}));
+        int clients[2];
+        for (int &fd : clients) {
+            fd = rawConnect(s.port());
+            QVERIFY(fd >= 0);
+            const QByteArray login = packet(0x10, login7(QStringLiteral("QVXCommon")));
+            QCOMPARE(::send(fd, login.constData(), size_t(login.size()), MSG_NOSIGNAL), ssize_t(login.size()));
+            QVERIFY2(receiveFor(fd, 1000).contains(char(0xAD)), "logged in");
+        }
+        // A batch's text, cut into packets of at most 4096 bytes; the last one ends the request.
+        const auto packets = [](const QString &sql) {
+            const QByteArray payload = allHeaders() + utf16(sql);
+            QList<QByteArray> list;
+            for (qsizetype at = 0; at < payload.size(); at += 4088)
+                list << packet(0x01, payload.mid(at, 4088), at + 4088 >= payload.size() ? 0x01 : 0x00);
+            return list;
+        };
+        const auto sendAll = [](int fd, const QList<QByteArray> &list) {
+            for (const QByteArray &bytes : list) {
+                if (::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) != ssize_t(bytes.size()))
+                    return false;
+            }
+            return true;
+        };
+        const QString big = QStringLiteral("SELECT LEN('%1') AS N").arg(QString(40000, QLatin1Char('b')));
+        QVERIFY(sendAll(clients[0], packets(big)));
+        QByteArray reply = receiveFor(clients[0], 1500);
+        QVERIFY2(hasError(reply, 701), "a request over the size limit gets error 701");
+        QVERIFY(sendAll(clients[0], packets(QStringLiteral("SELECT 'still' AS Here"))));
+        QVERIFY2(receiveFor(clients[0], 1500).contains(utf16(QStringLiteral("still"))), "the connection stays usable");
+
+        // 60 KB held unfinished by the first client; the second's 60 KB would pass the bound.
+        const QList<QByteArray> part =
+            packets(QStringLiteral("SELECT LEN('%1') AS N").arg(QString(30000, QLatin1Char('p'))));
+        QVERIFY(sendAll(clients[0], part.mid(0, part.size() - 1)));
+        QTest::qWait(300);
+        QVERIFY(sendAll(clients[1], part));
+        reply = receiveFor(clients[1], 1500);
+        QVERIFY2(hasError(reply, 701), "the request past the common bound gets error 701");
+        QVERIFY(sendAll(clients[0], part.mid(part.size() - 1)));
+        reply = receiveFor(clients[0], 1500);
+        QVERIFY2(!hasError(reply, 701) && reply.contains(char(0xD1)), "the request within the bound is run");
+        // Once it has run, the second client's request fits again.
+        QVERIFY(sendAll(clients[1], part));
+        reply = receiveFor(clients[1], 1500);
+        QVERIFY2(!hasError(reply, 701) && reply.contains(char(0xD1)), "the bound is given back");
+        for (int fd : clients)
+            ::close(fd);
     }
 
     // A batch in one request: several statements, several DONE counts.

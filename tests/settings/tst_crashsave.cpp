@@ -1,7 +1,9 @@
 // Save interrupted by a crash: a child process writes the settings file and is
 // killed (SIGKILL, as a power cut stops it: no clean-up runs) right after each
-// step of the write. Whatever step it reached, the folder must hold the old
-// file or the new one byte for byte, and the reader must see exactly that.
+// step of the write, and then again at 300 random moments. Whatever step it
+// reached, the folder must hold the old file or the new one byte for byte, and
+// the reader must see exactly that; the temporary copy it may leave is its
+// owner's alone, and the next Save removes it (and nothing else).
 
 #include "settings/SettingsFile.h"
 #include "core/WorkstationSettings.h"
@@ -12,7 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,14 +93,59 @@ const char *stepName(ReplaceStep step)
         return "write";
     case ReplaceStep::SyncFile:
         return "file synced";
-    case ReplaceStep::CloseFile:
-        return "file closed";
     case ReplaceStep::Rename:
         return "renamed";
+    case ReplaceStep::CloseFile:
+        return "file closed";
     case ReplaceStep::SyncFolder:
         return "folder synced";
     }
     return "?";
+}
+
+struct Leftover {
+    QString name;
+    mode_t mode = 0;
+    QByteArray bytes;
+};
+
+// The temporary files of Saves in the settings folder (".MSHelp16.cnf.XXXXXX").
+QList<Leftover> leftovers(const QString &folder)
+{
+    QList<Leftover> found;
+    static const QRegularExpression pattern(QStringLiteral("^\\.MSHelp16\\.cnf\\.[A-Za-z0-9]{6}$"));
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        Leftover l;
+        l.name = name;
+        struct stat st {};
+        if (::stat(QFile::encodeName(folder + u'/' + name).constData(), &st) == 0)
+            l.mode = st.st_mode & 07777;
+        bool exists = false;
+        l.bytes = fileBytes(folder + u'/' + name, &exists);
+        found.append(l);
+    }
+    return found;
+}
+
+// Files beside the settings file that look like a Save's temporary file but
+// are not of its pattern; a Save must leave them alone.
+const QStringList Bystanders{QStringLiteral(".MSHelp16.cnf.keep"), QStringLiteral(".MSHelp16.cnf.ABCDEFG"),
+                             QStringLiteral(".MSHelp16.cnf.AB-DEF"), QStringLiteral("MSHelp16.cnf.ABCDEF"),
+                             QStringLiteral(".Other.cnf.ABCDEF")};
+// A folder of the pattern's very name is no leftover either.
+const QString BystanderFolder = QStringLiteral(".MSHelp16.cnf.FOLDER");
+
+bool plantBystanders(const QString &folder)
+{
+    for (const QString &name : Bystanders) {
+        QFile f(folder + u'/' + name);
+        if (!f.open(QIODevice::WriteOnly) || f.write("bystander") != 9)
+            return false;
+    }
+    return QDir().mkpath(folder + u'/' + BystanderFolder);
 }
 
 } // namespace
@@ -104,6 +155,7 @@ class TestCrashSave : public QObject {
 private slots:
     void killedAfterEachStep_data();
     void killedAfterEachStep();
+    void killedAtRandomMoments();
 };
 
 void TestCrashSave::killedAfterEachStep_data()
@@ -164,6 +216,14 @@ void TestCrashSave::killedAfterEachStep()
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the writer was not killed at that step");
 
+    // The killed writer leaves at most its own temporary file, and only
+    // between creating it and the rename; no one but its owner may read it.
+    const QString folder = drive.path() + Folder;
+    const QList<Leftover> left1 = leftovers(folder);
+    QCOMPARE(left1.size(), renamed ? 0 : 1);
+    for (const Leftover &l : left1)
+        QVERIFY2((l.mode & 077) == 0, qPrintable(QStringLiteral("%1 has mode %2").arg(l.name).arg(l.mode, 0, 8)));
+
     bool exists = false;
     const QByteArray left = fileBytes(path, &exists);
     if (renamed) {
@@ -184,9 +244,104 @@ void TestCrashSave::killedAfterEachStep()
     if (found)
         QCOMPARE(read.CommonHost, renamed ? QStringLiteral("new-host") : QStringLiteral("old-host"));
 
-    // The next Save succeeds whatever was left behind.
+    // The next Save succeeds whatever was left behind, removes the killed
+    // writer's temporary file, and touches nothing else.
+    QVERIFY(plantBystanders(folder));
     QVERIFY(WriteRegistry(drive.path(), newPage(), newRecord()));
     QCOMPARE(fileBytes(path, &exists), newFile);
+    QCOMPARE(leftovers(folder).size(), 0);
+    for (const QString &name : Bystanders)
+        QCOMPARE(fileBytes(folder + u'/' + name, &exists), QByteArray("bystander"));
+    QVERIFY(QFileInfo(folder + u'/' + BystanderFolder).isDir());
+}
+
+// A writer that saves over and over is killed at random moments, 300 times,
+// as a technician's power cuts would. After every kill the settings file is
+// the old or a new one byte for byte, at most the temporary file of the last
+// writer is there (each Save removes what killed writers before it left),
+// and the settings never lie in a file others can read unless that file is
+// already complete and about to replace the settings file: the instant between
+// giving it its final mode and the rename. After the next Save none is left.
+void TestCrashSave::killedAtRandomMoments()
+{
+    constexpr int Kills = 300;
+    QTemporaryDir drive;
+    QVERIFY(QDir().mkpath(drive.path() + Folder));
+    const QString folder = drive.path() + Folder;
+    const QString path = folder + QStringLiteral("/MSHelp16.cnf");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(oldFile()), oldFile().size());
+    }
+    // Two new contents in turn, so that each rename really changes the file.
+    SettingsPage other = newPage();
+    other.edCommonPswd = QStringLiteral("0ther-Pa55");
+    const auto bytesOf = [](const SettingsPage &p) {
+        return (SettingsFileLines(p, newRecord()).join(QStringLiteral("\r\n")) + "\r\n").toLatin1();
+    };
+    const QList<QByteArray> allowed{oldFile(), bytesOf(newPage()), bytesOf(other)};
+
+    int leftBehind = 0; // kills after which a temporary file was there
+    int openToOthers = 0; // complete files caught between final mode and rename
+    QRandomGenerator random(20261213);
+    for (int kill = 0; kill < Kills; ++kill) {
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            ReplaceTestHook hook;
+            hook.writeChunk = WriteChunk;
+            SetReplaceTestHook(hook);
+            // One whole Save first: it has removed what the last writer left
+            // by the time the parent may kill this one.
+            try {
+                WriteRegistry(drive.path(), other, newRecord());
+            } catch (...) {
+                ::_exit(3);
+            }
+            (void)!::write(ready[1], "r", 1);
+            for (unsigned i = 0;; ++i) {
+                try {
+                    WriteRegistry(drive.path(), i % 2 ? other : newPage(), newRecord());
+                } catch (...) {
+                    ::_exit(3);
+                }
+            }
+        }
+        ::close(ready[1]);
+        char c = 0;
+        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+        ::close(ready[0]);
+        ::usleep(useconds_t(random.bounded(4000)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status), "the writer failed instead of being killed");
+
+        bool exists = false;
+        QVERIFY(allowed.contains(fileBytes(path, &exists)));
+        const QList<Leftover> left = leftovers(folder);
+        leftBehind += left.isEmpty() ? 0 : 1;
+        QVERIFY2(left.size() <= 1, "temporary files of earlier Saves pile up");
+        for (const Leftover &l : left) {
+            if ((l.mode & 077) == 0)
+                continue;
+            QVERIFY2(l.bytes == allowed[1] || l.bytes == allowed[2],
+                     qPrintable(QStringLiteral("%1 (mode %2) is readable by others before it is complete")
+                                    .arg(l.name)
+                                    .arg(l.mode, 0, 8)));
+            ++openToOthers;
+        }
+    }
+    QVERIFY(WriteRegistry(drive.path(), newPage(), newRecord()));
+    const int afterSave = int(leftovers(folder).size());
+    qInfo("%d kills: %d left a temporary file (never more than one), %d of them complete with their final mode "
+          "(killed between mode and rename); %d temporary files after the next Save",
+          Kills, leftBehind, openToOthers, afterSave);
+    QCOMPARE(afterSave, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCrashSave)

@@ -279,11 +279,14 @@ private slots:
     void unreadableFileIsReported();
     void readAsWindowsReads_data();
     void readAsWindowsReads();
+    void markHidingSectionIsRefused_data();
+    void markHidingSectionIsRefused();
     void notRegularFileIsRefused_data();
     void notRegularFileIsRefused();
 
     void writeFullRecord();
     void replaceKeepsModeAndDropsReaderOnlyKeys();
+    void newFileTakesTheFolderGroup();
     void writeUsesX86();
     void folderFailures_data();
     void folderFailures();
@@ -336,6 +339,16 @@ void TestSettingsFile::read_data()
         << QStringList{"Common.Pswd=abc", "Common.User=u v", "Common.Host=\"unbalanced",
                        "Common.DBName=still common", "Local.Pswd=x\" y", "Local.User=a;b ; c", "Local.Host=\"",
                        "Local.DBName="};
+    // The file is read in pieces; a line longer than a piece is held only
+    // while it may matter.
+    const QByteArray longText(300000, 'n');
+    const QByteArray longLines = QByteArray("[Common]\r\nNote=") + longText + "\r\n" + longText
+        + "=x\r\nHost=h\r\n[Other]\r\n" + longText + "\r\n[Till]\r\nHost=t\r\n";
+    QTest::newRow("long lines the record does not read are passed over")
+        << longLines << QStringList{"Common.Host=h", "Till.Host=t"};
+    QTest::newRow("a long value of a key the record reads is kept whole")
+        << QByteArray("[Common]\r\nPswd=") + longText + "\r\nHost=h"
+        << QStringList{QStringLiteral("Common.Pswd=") + QString::fromLatin1(longText), "Common.Host=h"};
     QTest::newRow("Windows-1252 text, LF-only line ends")
         << QByteArray("[Local]\nPswd=caf\xe9\x80\x93\nHost=M\xfcller\n")
         << QStringList{QString::fromUtf8("Local.Pswd=café€“"), QString::fromUtf8("Local.Host=Müller")};
@@ -438,6 +451,30 @@ void TestSettingsFile::readAsWindowsReads_data()
     QTest::newRow("UTF-16 big-endian") << utf16(unicode, false) << unicodeRead;
     QTest::newRow("UTF-16 with an odd last byte") << utf16(unicode, true) + 'x' << unicodeRead;
     QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << QStringList{"Common.Host=", "Till.CardDeviceType=M"};
+    // The API compares names letter case blind for A to Z only; Unicode case
+    // folding would take the long s for "s" and the Kelvin sign for "k".
+    const QString folding = QString::fromUtf8("[Common]\r\nHo\u017Ft=folded\r\nHost=h\r\n"
+                                              "[Till]\r\n\u212Aestrix=folded\r\nkESTRIX=7\r\n");
+    const QStringList foldingRead{"Common.Host=h", "Till.Kestrix=7"};
+    QTest::newRow("UTF-8: no Unicode case folding of names")
+        << QByteArray("\xEF\xBB\xBF") + folding.toUtf8() << foldingRead;
+    QTest::newRow("UTF-16: no Unicode case folding of names") << utf16(folding, true) << foldingRead;
+    // A malformed UTF-8 sequence is one U+FFFD, however many of its bytes
+    // came before it went wrong; only at the very end of the file does a lead
+    // byte take the bytes after it along.
+    QTest::newRow("UTF-8: malformed sequences as the API decodes them")
+        << QByteArray("\xEF\xBB\xBF[Common]\r\nPswd=a\xE2\x82\r\nUser=b\xF0\x9F\x98\r\n"
+                      "Host=\xE2\x82\xAC\xC0\xAF\xED\xA0\x80x\xF4\x90\x80\x80\r\nConnector=c\xF0\x41\r\n"
+                      "DBName=d\xF0\x41")
+        << QStringList{QString::fromUtf8("Common.Pswd=a\uFFFD"), QString::fromUtf8("Common.User=b\uFFFD"),
+                       QString::fromUtf8("Common.Host=€\uFFFD\uFFFD\uFFFD\uFFFDx\uFFFD\uFFFD\uFFFD"),
+                       QString::fromUtf8("Common.Connector=c\uFFFDA"), QString::fromUtf8("Common.DBName=d\uFFFD")};
+    QTest::newRow("UTF-8: a second mark hides only a section the record does not read")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[Other]\r\nHost=o\r\n[Common]\r\nHost=h\r\n")
+        << QStringList{"Common.Host=h"};
+    QTest::newRow("UTF-8: a marked header after the section is a line of that section")
+        << QByteArray("\xEF\xBB\xBF[Common]\r\nHost=h\r\n\xEF\xBB\xBF[Common]\r\nHost=x\r\nUser=u\r\n")
+        << QStringList{"Common.Host=h", "Common.User=u"};
     QTest::newRow("mark bytes inside the file are Windows-1252 text")
         << QByteArray("[Common]\r\nPswd=\xEF\xBB\xBF\r\n") << QStringList{QString::fromUtf8("Common.Pswd=ï»¿")};
 
@@ -482,6 +519,47 @@ void TestSettingsFile::readAsWindowsReads()
     initialRecord(fromBytes);
     ReadSettingsBytes(file, fromBytes);
     compareFields(fromBytes, expected);
+}
+
+// A byte-order mark at the start of a header line hides that section from the
+// suite's programs (two marks at the top of a file edited twice, two files
+// joined). Taking it as missing would put its defaults on the page and the
+// next Save would store them over the real settings, so such a file is
+// refused with a text that says what to mend.
+void TestSettingsFile::markHidingSectionIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::newRow("two UTF-8 marks before [Common]")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[Common]\r\nHost=h\r\n[Till]\r\nHost=t\r\n") << "Common";
+    QTest::newRow("a joined file's mark before [Till]")
+        << QByteArray("\xEF\xBB\xBF[Common]\r\nHost=h\r\n\xEF\xBB\xBF [till]\r\nHost=t\r\n") << "Till";
+    QTest::newRow("UTF-16 with a second mark")
+        << utf16(QChar(0xFEFF) + QStringLiteral("[Local]\r\nHost=l\r\n"), true) << "Local";
+}
+
+void TestSettingsFile::markHidingSectionIsRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    DriveC c;
+    c.install(file);
+    WS r;
+    initialRecord(r);
+    QString error;
+    try {
+        ReadSettingsFile(c.root(), r);
+    } catch (const SettingsFileError &e) {
+        error = e.text();
+    }
+    QVERIFY2(error.contains(QStringLiteral("[%1] section").arg(section)), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("byte-order mark")), qPrintable(error));
+    QCOMPARE(r.CommonHost, QStringLiteral("before"));
+
+    QString text;
+    QTextStream out(&text);
+    QCOMPARE(PrintSettings(out, c.root()), 1);
+    QVERIFY2(text.contains(QStringLiteral("byte-order mark")), qPrintable(text));
 }
 
 // A FIFO or a device under the settings file's name would block the reader
@@ -559,7 +637,7 @@ void TestSettingsFile::replaceKeepsModeAndDropsReaderOnlyKeys()
     DriveC c;
     c.install("[Common]\r\nOnAzure=Y\r\nLegacy=1\r\n[Local]\r\nOnAzure=Y\r\n[Till]\r\nOnAzure=Y\r\n[Extra]\r\nA=B\r\n");
     const QByteArray path = QFile::encodeName(c.file());
-    QVERIFY(::chmod(path.constData(), 0640) == 0);
+    QVERIFY(::chmod(path.constData(), 0604) == 0);
     // Another owner can only be given away (and so kept) by root.
     const bool asRoot = ::geteuid() == 0;
     if (asRoot)
@@ -571,7 +649,7 @@ void TestSettingsFile::replaceKeepsModeAndDropsReaderOnlyKeys()
     QVERIFY(WriteRegistry(c.root(), page, r));
 
     QCOMPARE(DriveC::bytes(c.file()), fullSaveFile());
-    QCOMPARE(modeOf(c.file()), mode_t(0640));
+    QCOMPARE(modeOf(c.file()), mode_t(0604));
     if (asRoot) {
         struct stat st {};
         QVERIFY(::stat(path.constData(), &st) == 0);
@@ -582,6 +660,39 @@ void TestSettingsFile::replaceKeepsModeAndDropsReaderOnlyKeys()
     QVERIFY(ReadSettingsFile(c.root(), back));
     QCOMPARE(back.CommonOnAzure, QStringLiteral("N"));
     QCOMPARE(back.LocalOnAzure, QStringLiteral("N"));
+}
+
+void TestSettingsFile::newFileTakesTheFolderGroup()
+{
+    // The settings folder belongs to the group of the accounts that run the
+    // suite's programs; a group other than the writer's own is one root may
+    // give, or one of the writer's supplementary groups.
+    gid_t group = 4323;
+    if (::geteuid() != 0) {
+        gid_t groups[64];
+        const int n = ::getgroups(64, groups);
+        group = gid_t(-1);
+        for (int i = 0; i < n; ++i)
+            if (groups[i] != ::getegid())
+                group = groups[i];
+        if (group == gid_t(-1))
+            QSKIP("needs root or a supplementary group");
+    }
+    DriveC c;
+    const QString folder = c.root() + Plain + Shared + QStringLiteral("/MSHelp16");
+    c.mkpath(Plain + Shared + QStringLiteral("/MSHelp16"));
+    QVERIFY(::chown(QFile::encodeName(folder).constData(), uid_t(-1), group) == 0);
+    SettingsPage page;
+    WS r;
+    fullSave(page, r);
+
+    QVERIFY(WriteRegistry(c.root(), page, r));
+
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(c.file()).constData(), &st) == 0);
+    QCOMPARE(st.st_gid, group);
+    QCOMPARE(st.st_uid, ::geteuid());
+    QCOMPARE(mode_t(st.st_mode & 07777), mode_t(0640));
 }
 
 void TestSettingsFile::writeUsesX86()
