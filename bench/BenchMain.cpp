@@ -6,6 +6,7 @@
 #include "BareOdbc.h"
 #include "Harness.h"
 
+#include "app/ComboPickList.h"
 #include "app/TfrmCMN990.h"
 #include "console/ConnectionsPage.h"
 #include "console/TfrmQMR000.h"
@@ -593,6 +594,56 @@ void firstConnectFigures(const Options &o, const QString &driveC, std::vector<Fi
     }
 }
 
+// Entries added one at a time (PickList::addItem), as a caller that builds a
+// list entry by entry does, to the three-column list of the log-in databases
+// and to a one-column list, against a bare QComboBox given the same entries
+// one at a time (addItem, the columns as the entry's data). The growth from
+// 5,000 to 20,000 entries shows whether an entry costs the same at any length.
+void appendFigures(const Options &o, std::vector<Figure> &figures)
+{
+    std::map<int, Figure> small;
+    for (const int entries : {5000, 20000}) {
+        const QString size = entries == 5000 ? QStringLiteral("5k") : QStringLiteral("20k");
+        std::vector<PickEntry> rows;
+        for (int i = 0; i < entries; ++i) {
+            const QString name = QStringLiteral("Bench Company %1 [01-HO]").arg(i, 5, 10, QLatin1Char('0'));
+            rows.push_back({name, {name, QStringLiteral("QVXBench%1").arg(i, 5, 10, QLatin1Char('0')),
+                                   QStringLiteral("127.0.0.1,1")}});
+        }
+        for (const int columns : {3, 1}) {
+            long checksum = 0;
+            Figure f = Interleave(
+                QStringLiteral("add one at a time, %1-column list %2").arg(columns).arg(size),
+                QStringLiteral("linear"), reps(o, entries == 5000 ? 7 : 5),
+                [&] {
+                    QComboBox combo;
+                    ComboPickList list(&combo, columns, columns == 3 ? QList<int>{250, 100, 100} : QList<int>{});
+                    for (const PickEntry &entry : rows)
+                        list.addItem(entry.text, columns == 3 ? entry.columns : QStringList());
+                    require(list.count() == entries, "entries lost");
+                    checksum += list.columnText(entries - 1, columns - 1).size();
+                },
+                [&] {
+                    QComboBox combo;
+                    for (const PickEntry &entry : rows) {
+                        if (columns == 3)
+                            combo.addItem(entry.text, entry.columns);
+                        else
+                            combo.addItem(entry.text);
+                    }
+                    require(combo.count() == entries, "bare entries lost");
+                    checksum += combo.itemText(entries - 1).size();
+                });
+            require(checksum > 0, "nothing added");
+            if (entries == 5000)
+                small[columns] = f;
+            else
+                f.note = growthNote(small[columns], f, QStringLiteral("5,000 -> 20,000 entries (4x is linear)"));
+            add(figures, std::move(f));
+        }
+    }
+}
+
 // A drive C with the folders the settings file lives in (no file yet).
 std::unique_ptr<QTemporaryDir> settingsDriveC()
 {
@@ -806,7 +857,7 @@ int main(int argc, char **argv)
         else {
             std::fprintf(
                 stderr,
-                "usage: qmr-bench [--json FILE] [--scale N] [--only startup,connect,rows,machine,first,save,settings]\n");
+                "usage: qmr-bench [--json FILE] [--scale N] [--only startup,connect,rows,machine,append,first,save,settings]\n");
             return 2;
         }
     }
@@ -843,6 +894,8 @@ int main(int argc, char **argv)
             rowFigures(o, driveC.path(), figures);
         if (wanted(o, "machine"))
             machineFigures(o, driveC.path(), figures);
+        if (wanted(o, "append"))
+            appendFigures(o, figures);
         if (wanted(o, "first"))
             firstConnectFigures(o, driveC.path(), figures);
         if (wanted(o, "save"))
