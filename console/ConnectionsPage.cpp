@@ -36,10 +36,16 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
                             ui->edLocUser, ui->edLocPswd})
         SetHashMask(edit, true);
 
-    // Hidden until their action shows them.
+    // Hidden until their action shows them. Their room is kept while hidden,
+    // as on a form laid out by hand: showing one moves nothing, so a connect
+    // action repaints its labels rather than the whole page.
     for (QLabel *label : {ui->lblCOmmonStatus, ui->lblMaster, ui->lblTillDBStatus, ui->lblConnecting,
-                          ui->lblLocalStatus})
+                          ui->lblLocalStatus}) {
+        QSizePolicy policy = label->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        label->setSizePolicy(policy);
         label->hide();
+    }
 
     // Enter moves on like Tab everywhere except in the password boxes, the
     // identity boxes and the log-in database list.

@@ -5,6 +5,7 @@
 #include "app/InputStyles.h"
 #include "app/LogIn.h"
 #include "app/StatusLine.h"
+#include "app/TabRepaints.h"
 #include "console/ConnectionsPage.h"
 #include "console/DevicePages.h"
 #include "console/SslLibraries.h"
@@ -90,6 +91,7 @@ void TfrmQMR000::buildWindow()
         return;
     // The form keeps the name and caption the constructor gave it.
     ui->setupUi(this);
+    LimitTabRepaints(*ui->pcMain);
 
     page0 = new ConnectionsPage(ui->tsConnections);
     ui->tsConnectionsLayout->addWidget(page0);
@@ -506,15 +508,17 @@ bool TfrmQMR000::LoadSQLDrivers()
         return false;
     }
     PickList *lists[] = {page0->cmnConnector.get(), page0->qvxConnector.get(), page0->locConnector.get()};
+    // The old entries go once the statement has run, before the new ones are
+    // built: a reload never holds two generations of a long list.
+    for (PickList *list : lists)
+        list->clear();
     std::vector<PickEntry> entries;
     entries.reserve(size_t(rows->rowCountHint()) + 1);
     entries.push_back({QStringLiteral("*NONE* - No Provider"), {}});
     // The three lists get the same entries, each in one step.
     const auto fill = [&] {
-        for (PickList *list : lists) {
-            list->clear();
+        for (PickList *list : lists)
             list->addItems(entries);
-        }
     };
     try {
         int driver = -1;
