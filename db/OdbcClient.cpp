@@ -253,10 +253,12 @@ QString BuildOdbcConnectionString(const QString &driverName, const SqlConnectPar
 
 void ResultText::grow(qsizetype units)
 {
-    // Blocks of 64K units (128 KB); a longer field gets a block of its own.
-    constexpr qsizetype BlockUnits = qsizetype(1) << 16;
+    // Blocks from 8 KB, each twice the last, as a growing buffer would take,
+    // but nothing is copied and no block is given up while the result grows.
+    // A longer field gets a block of its own.
+    constexpr qsizetype FirstBlockUnits = qsizetype(1) << 12;
     const qsizetype partial = used_ - fieldStart_; // the field being read so far
-    const qsizetype capacity = std::max(BlockUnits, partial + units);
+    const qsizetype capacity = std::max({FirstBlockUnits, capacity_ * 2, partial + units});
     auto block = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity));
     if (partial > 0)
         std::memcpy(block.get(), block_ + fieldStart_, size_t(partial) * sizeof(char16_t));

@@ -87,7 +87,7 @@ private:
         qsizetype length; // -1: NULL
     };
     // Fields are kept in fixed chunks too, for the same reason as the text.
-    static constexpr qsizetype FieldChunk = 4096;
+    static constexpr qsizetype FieldChunk = 1024;
     void push(Field field)
     {
         if (count_ % FieldChunk == 0 && count_ / FieldChunk == qsizetype(fields_.size()))
