@@ -3,9 +3,9 @@
 // chosen, F5 (connect-DB-host), each pressed as a key on the shown window and
 // measured until what it changed is painted (StepProbe.h).
 //
-//   qmr-bench-first-console --server HOST --drive-c DIR [--mode first|repeat]
+//   qmr-bench-first-console --server HOST --drive-c DIR [--mode first|repeat] [--presses N]
 // "first" presses F9, chooses the demo company's log-in database and presses
-// F5; "repeat" presses F9 three times. One line per step, with the entries the
+// F5; "repeat" presses F9 N times (3). One line per step, with the entries the
 // step's lists hold; exit 0 when every step succeeded.
 
 #include "StepProbe.h"
@@ -34,6 +34,7 @@ int main(int argc, char **argv)
     QString server;
     QString driveC;
     bool repeat = false;
+    int presses = 3;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--server"))
             server = QString::fromLocal8Bit(argv[i + 1]);
@@ -41,6 +42,8 @@ int main(int argc, char **argv)
             driveC = QString::fromLocal8Bit(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--mode"))
             repeat = !std::strcmp(argv[i + 1], "repeat");
+        else if (!std::strcmp(argv[i], "--presses"))
+            presses = std::atoi(argv[i + 1]);
     }
     QApplication app(argc, argv);
     bench::PaintCounter counter;
@@ -90,8 +93,8 @@ int main(int argc, char **argv)
     };
     bool ok = bench::ProbeStep("F9", counter, f9) > 0;
     if (repeat) {
-        ok = ok && bench::ProbeStep("F9", counter, f9) > 0;
-        ok = ok && bench::ProbeStep("F9", counter, f9) > 0;
+        for (int i = 1; i < presses; ++i)
+            ok = ok && bench::ProbeStep("F9", counter, f9) > 0;
     } else if (ok) {
         // The operator's choice of a log-in database (its record fills the
         // page), a stored log-in warehouse, then F5.
