@@ -111,8 +111,7 @@ public:
         } else {
             // The vector's own growth: reserving the exact size on every call
             // would move the whole list for each entry added one at a time.
-            rows_.insert(rows_.end(), std::make_move_iterator(entries.begin()),
-                         std::make_move_iterator(entries.end()));
+            rows_.insert(rows_.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
         }
         endInsertRows();
     }

@@ -496,8 +496,12 @@ void firstConnectFigures(const Options &o, const QString &driveC, std::vector<Fi
                 BuildOdbcConnectionString(driver, paramsFor(server, QStringLiteral("master"), false)).toUtf8());
         qputenv("QMR_BENCH_COMPANY", BuildOdbcConnectionString(driver, company).toUtf8());
         const auto console = [&](const char *mode) {
-            return QStringList{dir + QStringLiteral("/qmr-bench-first-console"), QStringLiteral("--server"),
-                               server.server(), QStringLiteral("--drive-c"), driveC, QStringLiteral("--mode"),
+            return QStringList{dir + QStringLiteral("/qmr-bench-first-console"),
+                               QStringLiteral("--server"),
+                               server.server(),
+                               QStringLiteral("--drive-c"),
+                               driveC,
+                               QStringLiteral("--mode"),
                                QString::fromLatin1(mode)};
         };
         const auto bare = [&](const char *mode) {
@@ -576,8 +580,7 @@ void firstConnectFigures(const Options &o, const QString &driveC, std::vector<Fi
                 .arg((Median(peaks[side][2]) / first - 1) * 100, 0, 'f', 1);
         };
         std::printf("%-38s rss   project %s  baseline %s  (n=%zu, target %s)\n", qPrintable(repeat.name),
-                    qPrintable(peakLine(0)), qPrintable(peakLine(1)), peaks[0][0].size(),
-                    qPrintable(repeat.target));
+                    qPrintable(peakLine(0)), qPrintable(peakLine(1)), peaks[0][0].size(), qPrintable(repeat.target));
         std::fflush(stdout);
         // As a ratio: the higher of the 2nd and 3rd peak against the 1st, run by run.
         for (size_t i = 0; i < peaks[0][0].size(); ++i) {
@@ -588,7 +591,8 @@ void firstConnectFigures(const Options &o, const QString &driveC, std::vector<Fi
             repeat.baseline.push_back(first);
         }
         repeat.hasRss = true;
-        repeat.note = QStringLiteral("ratio: the console's higher of the 2nd and 3rd peak against its 1st; bare program ")
+        repeat.note =
+            QStringLiteral("ratio: the console's higher of the 2nd and 3rd peak against its 1st; bare program ")
             + peakLine(1);
         figures.push_back(repeat);
     }
@@ -607,14 +611,15 @@ void appendFigures(const Options &o, std::vector<Figure> &figures)
         std::vector<PickEntry> rows;
         for (int i = 0; i < entries; ++i) {
             const QString name = QStringLiteral("Bench Company %1 [01-HO]").arg(i, 5, 10, QLatin1Char('0'));
-            rows.push_back({name, {name, QStringLiteral("QVXBench%1").arg(i, 5, 10, QLatin1Char('0')),
-                                   QStringLiteral("127.0.0.1,1")}});
+            rows.push_back(
+                {name,
+                 {name, QStringLiteral("QVXBench%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("127.0.0.1,1")}});
         }
         for (const int columns : {3, 1}) {
             long checksum = 0;
             Figure f = Interleave(
-                QStringLiteral("add one at a time, %1-column list %2").arg(columns).arg(size),
-                QStringLiteral("linear"), reps(o, entries == 5000 ? 7 : 5),
+                QStringLiteral("add one at a time, %1-column list %2").arg(columns).arg(size), QStringLiteral("linear"),
+                reps(o, entries == 5000 ? 7 : 5),
                 [&] {
                     QComboBox combo;
                     ComboPickList list(&combo, columns, columns == 3 ? QList<int>{250, 100, 100} : QList<int>{});
@@ -855,9 +860,9 @@ int main(int argc, char **argv)
         else if (!std::strcmp(argv[i], "--serve") && i + 1 < argc)
             o.serve = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(
-                stderr,
-                "usage: qmr-bench [--json FILE] [--scale N] [--only startup,connect,rows,machine,append,first,save,settings]\n");
+            std::fprintf(stderr,
+                         "usage: qmr-bench [--json FILE] [--scale N] [--only "
+                         "startup,connect,rows,machine,append,first,save,settings]\n");
             return 2;
         }
     }

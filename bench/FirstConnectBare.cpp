@@ -86,8 +86,9 @@ public:
         status->setText(QStringLiteral("Loading"));
         QCoreApplication::processEvents();
         QStringList drivers{QStringLiteral("*NONE* - No Provider")};
-        commonDb.fetchEach(u"SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK)  ORDER BY [SQLDriver]",
-                           [&](const std::u16string_view *f, int) { drivers.append(codeAndText(f[0], f[1])); });
+        commonDb.fetchEach(
+            u"SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK)  ORDER BY [SQLDriver]",
+            [&](const std::u16string_view *f, int) { drivers.append(codeAndText(f[0], f[1])); });
         for (QComboBox *combo : {common, company, local}) {
             combo->clear();
             combo->addItems(drivers);
@@ -170,8 +171,7 @@ int main(int argc, char **argv)
         // The operator's choice of a log-in database, then F5.
         const int chosen = int(window.databaseNames.indexOf(QStringLiteral("QVXCompany01")));
         window.databases->setCurrentIndex(chosen);
-        ok = ok && chosen >= 0
-            && qmr::bench::ProbeStep("F5", counter, [&] { return press(Qt::Key_F5); }) > 0;
+        ok = ok && chosen >= 0 && qmr::bench::ProbeStep("F5", counter, [&] { return press(Qt::Key_F5); }) > 0;
     }
     std::fflush(stdout);
     _exit(ok ? 0 : 5);

@@ -110,10 +110,14 @@ int main(int argc, char **argv)
             emit combo->activated(chosen);
             set("edTillLoginWH", QStringLiteral("HO2"));
             QCoreApplication::processEvents();
-            ok = clean() && bench::ProbeStep("F5", counter, [&]() -> int {
-                     QTest::keyClick(&window, Qt::Key_F5);
-                     return clean() && page.warehouse->currentIndex() > 0 ? page.warehouse->count() : -1;
-                 }) > 0;
+            ok = clean()
+                && bench::ProbeStep("F5", counter,
+                                    [&]() -> int {
+                                        QTest::keyClick(&window, Qt::Key_F5);
+                                        return clean() && page.warehouse->currentIndex() > 0 ? page.warehouse->count()
+                                                                                             : -1;
+                                    })
+                    > 0;
         }
     }
     std::fflush(stdout);

@@ -39,8 +39,8 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
     // Hidden until their action shows them. Their room is kept while hidden,
     // as on a form laid out by hand: showing one moves nothing, so a connect
     // action repaints its labels rather than the whole page.
-    for (QLabel *label : {ui->lblCOmmonStatus, ui->lblMaster, ui->lblTillDBStatus, ui->lblConnecting,
-                          ui->lblLocalStatus}) {
+    for (QLabel *label :
+         {ui->lblCOmmonStatus, ui->lblMaster, ui->lblTillDBStatus, ui->lblConnecting, ui->lblLocalStatus}) {
         QSizePolicy policy = label->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         label->setSizePolicy(policy);
