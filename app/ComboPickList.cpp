@@ -83,7 +83,9 @@ public:
             return false;
         if (row == 0 && count == int(rows_.size())) {
             beginResetModel();
-            rows_.clear();
+            // The room goes too: a list is emptied to be loaded anew, and the
+            // new entries come in a vector of their own.
+            rows_ = std::vector<PickEntry>();
             endResetModel();
             return true;
         }
@@ -109,8 +111,9 @@ public:
         if (rows_.empty()) {
             rows_ = std::move(entries);
         } else {
-            rows_.reserve(rows_.size() + entries.size());
-            std::move(entries.begin(), entries.end(), std::back_inserter(rows_));
+            // The vector's own growth: reserving the exact size on every call
+            // would move the whole list for each entry added one at a time.
+            rows_.insert(rows_.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
         }
         endInsertRows();
     }

@@ -1,5 +1,7 @@
 #include "BareOdbc.h"
 
+#include <algorithm>
+
 namespace qmr::bench {
 
 namespace {
@@ -68,6 +70,41 @@ long BareOdbc::fetchAll(const std::u16string &sql)
                 SQLLEN indicator = 0;
                 SQLGetData(stmt, c, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
             }
+            ++rows;
+        }
+        while (SQL_SUCCEEDED(SQLMoreResults(stmt))) {
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return rows;
+}
+
+long BareOdbc::fetchEach(const std::u16string &sql, const RowSink &row)
+{
+    constexpr int MaxColumns = 8;
+    constexpr SQLLEN Units = 1024;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt)))
+        return -1;
+    long rows = -1;
+    if (SQL_SUCCEEDED(SQLExecDirectW(stmt, wide(sql), SQLINTEGER(sql.size())))) {
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(stmt, &columns);
+        if (columns > MaxColumns)
+            columns = MaxColumns;
+        static SQLWCHAR buffers[MaxColumns][Units];
+        std::u16string_view fields[MaxColumns];
+        rows = 0;
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
+                SQLLEN indicator = 0;
+                SQLGetData(stmt, c, SQL_C_WCHAR, buffers[c - 1], sizeof buffers[c - 1], &indicator);
+                const auto *text = reinterpret_cast<const char16_t *>(buffers[c - 1]);
+                fields[c - 1] = indicator == SQL_NULL_DATA
+                    ? std::u16string_view()
+                    : std::u16string_view(text, size_t(std::min<SQLLEN>(indicator / 2, Units - 1)));
+            }
+            row(fields, columns);
             ++rows;
         }
         while (SQL_SUCCEEDED(SQLMoreResults(stmt))) {

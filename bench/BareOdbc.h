@@ -6,7 +6,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace qmr::bench {
 
@@ -25,6 +27,11 @@ public:
     // Runs `sql` and reads every field of every row as wide text; returns the
     // rows read, -1 on failure.
     long fetchAll(const std::u16string &sql);
+    // Runs `sql` and hands each row's fields, read as wide text, to `row`
+    // (the views hold only during the call; a NULL is a null view); returns
+    // the rows read, -1 on failure.
+    using RowSink = std::function<void(const std::u16string_view *fields, int count)>;
+    long fetchEach(const std::u16string &sql, const RowSink &row);
 
 private:
     SQLHENV env_ = SQL_NULL_HENV;

@@ -7,6 +7,7 @@
 #include "Harness.h"
 #include "StallFigures.h"
 
+#include "app/ComboPickList.h"
 #include "app/TfrmCMN990.h"
 #include "console/ConnectionsPage.h"
 #include "console/TfrmQMR000.h"
@@ -15,6 +16,7 @@
 #include "db/OdbcClient.h"
 #include "core/WorkstationSettings.h"
 #include "lists/SysLoadCommon.h"
+#include "platform/LocalConfig.h"
 #include "settings/SettingsFile.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
@@ -30,6 +32,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -237,6 +240,7 @@ private:
 
 struct Options {
     QString json;
+    int serve = 0; // rows: start a seeded sandbox and wait, for profiling the first-connect programs
     int scale = 1; // repetitions multiplier
     QString only;
 };
@@ -282,7 +286,8 @@ void add(std::vector<Figure> &figures, Figure f)
     figures.push_back(std::move(f));
 }
 
-QString growthNote(const Figure &small, const Figure &large)
+QString growthNote(const Figure &small, const Figure &large,
+                   const QString &sizes = QStringLiteral("1,000 -> 10,000 rows"))
 {
     const auto g = [](const std::vector<Sample> &a, const std::vector<Sample> &b, double Sample::*m) {
         std::vector<double> x, y;
@@ -293,11 +298,12 @@ QString growthNote(const Figure &small, const Figure &large)
         const double base = Median(x);
         return base > 0 ? Median(y) / base : 0;
     };
-    return QStringLiteral("growth 1,000 -> 10,000 rows: project wall %1x cpu %2x, baseline wall %3x cpu %4x")
+    return QStringLiteral("growth %5: project wall %1x cpu %2x, baseline wall %3x cpu %4x")
         .arg(g(small.project, large.project, &Sample::wallMs), 0, 'f', 1)
         .arg(g(small.project, large.project, &Sample::cpuMs), 0, 'f', 1)
         .arg(g(small.baseline, large.baseline, &Sample::wallMs), 0, 'f', 1)
-        .arg(g(small.baseline, large.baseline, &Sample::cpuMs), 0, 'f', 1);
+        .arg(g(small.baseline, large.baseline, &Sample::cpuMs), 0, 'f', 1)
+        .arg(sizes);
 }
 
 // Connect-common against the demo databases as shipped.
@@ -463,6 +469,188 @@ void machineFigures(const Options &o, const QString &driveC, std::vector<Figure>
         else
             f.note = growthNote(smallHost, f);
         add(figures, std::move(f));
+    }
+}
+
+// A technician's first F9 and F5: each run a freshly started program with its
+// window shown (console and bare alternately, after one unmeasured run of
+// each), with 1,000, 10,000 and 100,000 drivers, log-in databases, categories
+// and warehouses. Each program times its own key presses (StepProbe.h); peak
+// memory is the process's after the step. A second group of runs presses F9
+// three times, to see that peak memory stays where the first F9 left it.
+void firstConnectFigures(const Options &o, const QString &driveC, std::vector<Figure> &figures)
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString target = QStringLiteral("<=1.3x cpu and rss");
+    std::map<QString, Figure> previous; // the 10k figures, for the growth to 100k
+    for (const int rows : {1000, 10000, 100000}) {
+        const QString size = rows == 1000 ? QStringLiteral("1k")
+            : rows == 10000               ? QStringLiteral("10k")
+                                          : QStringLiteral("100k");
+        const int n = rows == 100000 ? reps(o, 3) : reps(o, 5);
+        SandboxServer server;
+        require(server.start(), "sandbox did not start");
+        seed(server, rows);
+        seedWarehouses(server, rows);
+        SqlConnectParams company = paramsFor(server, QStringLiteral("QVXCompany01"), false);
+        company.autoCommit = false;
+        const QString driver = LocalConfig::defaultOdbcDriver();
+        qputenv("QMR_BENCH_COMMON",
+                BuildOdbcConnectionString(driver, paramsFor(server, QStringLiteral("QVXCommon"), true)).toUtf8());
+        qputenv("QMR_BENCH_MASTER",
+                BuildOdbcConnectionString(driver, paramsFor(server, QStringLiteral("master"), false)).toUtf8());
+        qputenv("QMR_BENCH_COMPANY", BuildOdbcConnectionString(driver, company).toUtf8());
+        const auto console = [&](const char *mode) {
+            return QStringList{dir + QStringLiteral("/qmr-bench-first-console"),
+                               QStringLiteral("--server"),
+                               server.server(),
+                               QStringLiteral("--drive-c"),
+                               driveC,
+                               QStringLiteral("--mode"),
+                               QString::fromLatin1(mode)};
+        };
+        const auto bare = [&](const char *mode) {
+            return QStringList{dir + QStringLiteral("/qmr-bench-first-bare"), QStringLiteral("--mode"),
+                               QString::fromLatin1(mode)};
+        };
+
+        Figure f9, f5;
+        f9.name = QStringLiteral("first F9, shown console ") + size;
+        f5.name = QStringLiteral("first F5, shown console ") + size;
+        f9.target = f5.target = target;
+        f9.hasRss = f5.hasRss = true;
+        int entries[2][2] = {{0, 0}, {0, 0}}; // [project, baseline][F9, F5]
+        int paints[2] = {0, 0};
+        const auto run = [&](bool project, bool measured) {
+            std::vector<StepSample> steps;
+            require(RunSteps(project ? console("first") : bare("first"), steps) && steps.size() == 2,
+                    project ? "the console's first F9 and F5 failed" : "the bare program's F9 and F5 failed");
+            const int side = project ? 0 : 1;
+            for (int k = 0; k < 2; ++k) {
+                require(entries[side][k] == 0 || entries[side][k] == steps[size_t(k)].entries, "entries differ");
+                entries[side][k] = steps[size_t(k)].entries;
+            }
+            paints[side] = steps[0].paints;
+            if (measured) {
+                (project ? f9.project : f9.baseline).push_back(steps[0].sample);
+                (project ? f5.project : f5.baseline).push_back(steps[1].sample);
+            }
+        };
+        run(true, false);
+        run(false, false);
+        for (int i = 0; i < n; ++i) {
+            run(i % 2 == 0, true);
+            run(i % 2 != 0, true);
+        }
+        // Both fill the same lists with the same entries.
+        require(entries[0][0] == entries[1][0] && entries[0][1] == entries[1][1] && entries[0][0] > 3 * rows
+                    && entries[0][1] > rows,
+                "the console and the bare program filled different lists");
+        f9.note = QStringLiteral("%1 entries in 5 lists, %2 paint events (bare %3)")
+                      .arg(entries[0][0])
+                      .arg(paints[0])
+                      .arg(paints[1]);
+        f5.note = QStringLiteral("%1 entries in the warehouse list").arg(entries[0][1]);
+        if (rows == 100000) {
+            const QString sizes = QStringLiteral("10,000 -> 100,000 entries");
+            f9.note += QStringLiteral("; ") + growthNote(previous[QStringLiteral("F9")], f9, sizes);
+            f5.note += QStringLiteral("; ") + growthNote(previous[QStringLiteral("F5")], f5, sizes);
+        }
+        previous[QStringLiteral("F9")] = f9;
+        previous[QStringLiteral("F5")] = f5;
+        add(figures, f9);
+        add(figures, f5);
+
+        // F9 three times in one process: the peak after each.
+        std::vector<double> peaks[2][3];
+        for (int i = 0; i < reps(o, 2); ++i) {
+            for (const bool project : {true, false}) {
+                std::vector<StepSample> steps;
+                require(RunSteps(project ? console("repeat") : bare("repeat"), steps) && steps.size() == 3,
+                        "repeated F9 failed");
+                for (size_t k = 0; k < 3; ++k)
+                    peaks[project ? 0 : 1][k].push_back(steps[k].sample.rssKb);
+            }
+        }
+        Figure repeat;
+        repeat.name = QStringLiteral("F9 x3, peak after 1st/2nd/3rd ") + size;
+        repeat.target = QStringLiteral("2nd, 3rd <= 1.02x 1st");
+        const auto peakLine = [&](int side) {
+            const double first = Median(peaks[side][0]);
+            return QStringLiteral("%1 / %2 / %3 KB (%4%, %5%)")
+                .arg(first, 0, 'f', 0)
+                .arg(Median(peaks[side][1]), 0, 'f', 0)
+                .arg(Median(peaks[side][2]), 0, 'f', 0)
+                .arg((Median(peaks[side][1]) / first - 1) * 100, 0, 'f', 1)
+                .arg((Median(peaks[side][2]) / first - 1) * 100, 0, 'f', 1);
+        };
+        std::printf("%-38s rss   project %s  baseline %s  (n=%zu, target %s)\n", qPrintable(repeat.name),
+                    qPrintable(peakLine(0)), qPrintable(peakLine(1)), peaks[0][0].size(), qPrintable(repeat.target));
+        std::fflush(stdout);
+        // As a ratio: the higher of the 2nd and 3rd peak against the 1st, run by run.
+        for (size_t i = 0; i < peaks[0][0].size(); ++i) {
+            Sample first, later;
+            first.rssKb = peaks[0][0][i];
+            later.rssKb = std::max(peaks[0][1][i], peaks[0][2][i]);
+            repeat.project.push_back(later);
+            repeat.baseline.push_back(first);
+        }
+        repeat.hasRss = true;
+        repeat.note =
+            QStringLiteral("ratio: the console's higher of the 2nd and 3rd peak against its 1st; bare program ")
+            + peakLine(1);
+        figures.push_back(repeat);
+    }
+}
+
+// Entries added one at a time (PickList::addItem), as a caller that builds a
+// list entry by entry does, to the three-column list of the log-in databases
+// and to a one-column list, against a bare QComboBox given the same entries
+// one at a time (addItem, the columns as the entry's data). The growth from
+// 5,000 to 20,000 entries shows whether an entry costs the same at any length.
+void appendFigures(const Options &o, std::vector<Figure> &figures)
+{
+    std::map<int, Figure> small;
+    for (const int entries : {5000, 20000}) {
+        const QString size = entries == 5000 ? QStringLiteral("5k") : QStringLiteral("20k");
+        std::vector<PickEntry> rows;
+        for (int i = 0; i < entries; ++i) {
+            const QString name = QStringLiteral("Bench Company %1 [01-HO]").arg(i, 5, 10, QLatin1Char('0'));
+            rows.push_back(
+                {name,
+                 {name, QStringLiteral("QVXBench%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("127.0.0.1,1")}});
+        }
+        for (const int columns : {3, 1}) {
+            long checksum = 0;
+            Figure f = Interleave(
+                QStringLiteral("add one at a time, %1-column list %2").arg(columns).arg(size), QStringLiteral("linear"),
+                reps(o, entries == 5000 ? 7 : 5),
+                [&] {
+                    QComboBox combo;
+                    ComboPickList list(&combo, columns, columns == 3 ? QList<int>{250, 100, 100} : QList<int>{});
+                    for (const PickEntry &entry : rows)
+                        list.addItem(entry.text, columns == 3 ? entry.columns : QStringList());
+                    require(list.count() == entries, "entries lost");
+                    checksum += list.columnText(entries - 1, columns - 1).size();
+                },
+                [&] {
+                    QComboBox combo;
+                    for (const PickEntry &entry : rows) {
+                        if (columns == 3)
+                            combo.addItem(entry.text, entry.columns);
+                        else
+                            combo.addItem(entry.text);
+                    }
+                    require(combo.count() == entries, "bare entries lost");
+                    checksum += combo.itemText(entries - 1).size();
+                });
+            require(checksum > 0, "nothing added");
+            if (entries == 5000)
+                small[columns] = f;
+            else
+                f.note = growthNote(small[columns], f, QStringLiteral("5,000 -> 20,000 entries (4x is linear)"));
+            add(figures, std::move(f));
+        }
     }
 }
 
@@ -763,15 +951,37 @@ int main(int argc, char **argv)
             o.scale = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
             o.only = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--serve") && i + 1 < argc)
+            o.serve = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(
-                stderr,
-                "usage: qmr-bench [--json FILE] [--scale N] [--only startup,connect,rows,machine,save,settings,stall]\n");
+            std::fprintf(stderr,
+                         "usage: qmr-bench [--json FILE] [--scale N] [--only "
+                         "startup,connect,rows,machine,append,first,save,settings,stall]\n");
             return 2;
         }
     }
     QApplication app(argc, argv);
     std::vector<Figure> figures;
+    if (o.serve > 0) {
+        // A sandbox seeded as the first-connect figures seed it, left running
+        // (until the process is stopped) so that the two programs can be run
+        // by hand under a profiler.
+        SandboxServer server;
+        if (!server.start())
+            return 1;
+        seed(server, o.serve);
+        seedWarehouses(server, o.serve);
+        SqlConnectParams company = paramsFor(server, QStringLiteral("QVXCompany01"), false);
+        company.autoCommit = false;
+        const QString driver = LocalConfig::defaultOdbcDriver();
+        std::printf("export QMR_BENCH_COMMON='%s' QMR_BENCH_MASTER='%s' QMR_BENCH_COMPANY='%s'\n"
+                    "# --server %s\n",
+                    qPrintable(BuildOdbcConnectionString(driver, paramsFor(server, QStringLiteral("QVXCommon"), true))),
+                    qPrintable(BuildOdbcConnectionString(driver, paramsFor(server, QStringLiteral("master"), false))),
+                    qPrintable(BuildOdbcConnectionString(driver, company)), qPrintable(server.server()));
+        std::fflush(stdout);
+        return app.exec();
+    }
     try {
         QTemporaryDir driveC;
         require(driveC.isValid() && QDir().mkpath(driveC.path() + QStringLiteral("/prog")), "temporary drive C");
@@ -783,6 +993,10 @@ int main(int argc, char **argv)
             rowFigures(o, driveC.path(), figures);
         if (wanted(o, "machine"))
             machineFigures(o, driveC.path(), figures);
+        if (wanted(o, "append"))
+            appendFigures(o, figures);
+        if (wanted(o, "first"))
+            firstConnectFigures(o, driveC.path(), figures);
         if (wanted(o, "save"))
             saveFigure(o, figures);
         if (wanted(o, "settings"))

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -114,6 +115,32 @@ bool RunChild(const QStringList &argv, Sample &sample)
     sample.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     sample.rssKb = double(usage.ru_maxrss);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool RunSteps(const QStringList &argv, std::vector<StepSample> &steps)
+{
+    steps.clear();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(argv.first(), argv.mid(1));
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return false;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() != 6)
+            return false;
+        StepSample step;
+        step.name = QString::fromLatin1(parts[0]);
+        step.sample.wallMs = parts[1].toDouble();
+        step.sample.cpuMs = parts[2].toDouble();
+        step.sample.rssKb = parts[3].toDouble();
+        step.paints = parts[4].toInt();
+        step.entries = parts[5].toInt();
+        steps.push_back(step);
+    }
+    return true;
 }
 
 void PrintFigure(const Figure &f)

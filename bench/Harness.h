@@ -40,6 +40,18 @@ Figure Interleave(const QString &name, const QString &target, int repetitions,
 // Returns false when it could not be started or did not exit with 0.
 bool RunChild(const QStringList &argv, Sample &sample);
 
+// One step a child program timed itself (a line "<name> <wall ms> <cpu ms>
+// <peak KB> <paints> <entries>" on its standard output).
+struct StepSample {
+    QString name;
+    Sample sample;
+    int paints = 0;
+    int entries = 0;
+};
+// Runs a program that times its own steps; false when it did not exit with 0
+// or printed a line that is not a step.
+bool RunSteps(const QStringList &argv, std::vector<StepSample> &steps);
+
 // Prints one line per figure (wall, CPU, and memory where measured).
 void PrintFigure(const Figure &figure);
 // Writes every figure, with medians and ratios, as JSON.

@@ -84,8 +84,9 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
     for (QLineEdit *box : {ui->edCO, ui->edBranch, ui->edTillLoginWH, ui->edKestrix})
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(box->maxLength() + 3, QLatin1Char('W'))));
 
-    // Hidden until their action shows them; their room is kept meanwhile, so
-    // that nothing on the page moves when an action shows them.
+    // Hidden until their action shows them. Their room is kept while hidden,
+    // as on a form laid out by hand: showing one moves nothing, so a connect
+    // action repaints its labels rather than the whole page.
     for (QLabel *label :
          {ui->lblCOmmonStatus, ui->lblMaster, ui->lblTillDBStatus, ui->lblConnecting, ui->lblLocalStatus}) {
         QSizePolicy policy = label->sizePolicy();

@@ -3,6 +3,7 @@
 #include "app/InitGlobals.h"
 #include "app/LogIn.h"
 #include "app/StatusLine.h"
+#include "app/TabRepaints.h"
 #include "console/ConnStringMemos.h"
 #include "console/ConnectionsPage.h"
 #include "console/OperatorGuard.h"
@@ -74,6 +75,7 @@ void TfrmQMR000::buildWindow()
         return;
     // The form keeps the name and caption the constructor gave it.
     ui->setupUi(this);
+    LimitTabRepaints(*ui->pcMain);
 
     page0 = new ConnectionsPage(ui->tsConnections);
     ui->tsConnectionsLayout->addWidget(ScrollingPage(page0));

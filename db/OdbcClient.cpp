@@ -253,38 +253,55 @@ QString BuildOdbcConnectionString(const QString &driverName, const SqlConnectPar
 
 void ResultText::grow(qsizetype units)
 {
-    const qsizetype capacity = std::max({capacity_ * 2, used_ + units, qsizetype(4096)});
-    auto text = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity));
-    if (used_ > 0)
-        std::memcpy(text.get(), text_.get(), size_t(used_) * sizeof(char16_t));
-    text_ = std::move(text);
+    // Blocks from 8 KB, each twice the last, as a growing buffer would take,
+    // but nothing is copied and no block is given up while the result grows.
+    // A longer field gets a block of its own.
+    constexpr qsizetype FirstBlockUnits = qsizetype(1) << 12;
+    const qsizetype partial = used_ - fieldStart_; // the field being read so far
+    const qsizetype capacity = std::max({FirstBlockUnits, capacity_ * 2, partial + units});
+    auto block = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity));
+    if (partial > 0)
+        std::memcpy(block.get(), block_ + fieldStart_, size_t(partial) * sizeof(char16_t));
+    // A block that holds nothing but the moved part is no longer needed.
+    if (block_ && fieldStart_ == 0 && !blocks_.empty() && blocks_.back().get() == block_)
+        blocks_.pop_back();
+    block_ = block.get();
+    blocks_.push_back(std::move(block));
     capacity_ = capacity;
+    used_ = partial;
+    fieldStart_ = 0;
 }
 
 void ResultText::appendNull()
 {
     used_ = fieldStart_;
-    fields_.push_back({fieldStart_, -1});
+    push({nullptr, -1});
 }
 
 void ResultText::truncate(qsizetype count)
 {
-    if (count >= fieldCount()) {
-        used_ = fieldStart_;
+    used_ = fieldStart_;
+    if (count >= count_)
         return;
-    }
-    used_ = fieldStart_ = fields_[size_t(count)].offset;
-    fields_.resize(size_t(count));
+    // Writing goes on where the first dropped field began when that lies in
+    // the current block; otherwise in a new block.
+    const Field &first = at(count);
+    if (first.text && first.text >= block_ && first.text <= block_ + capacity_)
+        used_ = fieldStart_ = first.text - block_;
+    else if (first.text)
+        used_ = fieldStart_ = capacity_;
+    count_ = count;
+    fields_.resize(size_t((count + FieldChunk - 1) / FieldChunk));
 }
 
 QStringView ResultText::view(qsizetype field) const
 {
-    const Field &f = fields_[size_t(field)];
+    const Field &f = at(field);
     if (f.length < 0)
         return {};
     if (f.length == 0)
         return QStringView(u"");
-    return QStringView(text_.get() + f.offset, f.length);
+    return QStringView(f.text, f.length);
 }
 
 BufferedRows::BufferedRows(QStringList columns, ResultText text, std::optional<SqlError> failure)

@@ -43,35 +43,39 @@ ServerAddress ParseServerName(const QString &server);
 // The driver's message without its "[vendor][component]" prefixes.
 QString StripDriverPrefixes(const QString &text);
 
-// Every field of a result as text, row after row, in one buffer: a result of
-// thousands of rows costs a few allocations rather than one per field. The
-// driver writes each field straight into the buffer's free end.
+// Every field of a result as text, row after row, in blocks of text: a result
+// of thousands of rows costs a few allocations rather than one per field, and
+// growing it never copies what was read nor holds the text twice (a list
+// reloaded while the old one is still shown stays within the memory its
+// first load took). The driver writes each field straight into the free end
+// of the current block; a field never spans two blocks.
 class ResultText {
 public:
     ResultText() = default;
     ResultText(ResultText &&) noexcept = default;
     ResultText &operator=(ResultText &&) noexcept = default;
 
-    qsizetype fieldCount() const { return qsizetype(fields_.size()); }
-    // Room for at least `units` UTF-16 units after the kept text.
+    qsizetype fieldCount() const { return count_; }
+    // Room for at least `units` UTF-16 units after the text kept for the
+    // field being read (which moves to a new block when this one is full).
     char16_t *room(qsizetype units)
     {
         if (capacity_ - used_ < units)
             grow(units);
-        return text_.get() + used_;
+        return block_ + used_;
     }
     // The first `units` units of the room become part of the field being read.
     void keep(qsizetype units) { used_ += units; }
     // Ends the field being read: it holds the units kept since the last field ended.
     void endField()
     {
-        fields_.push_back({fieldStart_, used_ - fieldStart_});
+        push({block_ + fieldStart_, used_ - fieldStart_});
         fieldStart_ = used_;
     }
     void appendNull();
     // Drops the fields from `count` on (and whatever was kept after them).
     void truncate(qsizetype count);
-    bool isNull(qsizetype field) const { return fields_[size_t(field)].length < 0; }
+    bool isNull(qsizetype field) const { return at(field).length < 0; }
     // A null view for a NULL, an empty one for an empty value.
     QStringView view(qsizetype field) const;
 
@@ -79,14 +83,27 @@ private:
     void grow(qsizetype units);
 
     struct Field {
-        qsizetype offset;
+        const char16_t *text;
         qsizetype length; // -1: NULL
     };
-    std::unique_ptr<char16_t[]> text_;
+    // Fields are kept in fixed chunks too, for the same reason as the text.
+    static constexpr qsizetype FieldChunk = 1024;
+    void push(Field field)
+    {
+        if (count_ % FieldChunk == 0 && count_ / FieldChunk == qsizetype(fields_.size()))
+            fields_.push_back(std::make_unique_for_overwrite<Field[]>(size_t(FieldChunk)));
+        fields_[size_t(count_ / FieldChunk)][count_ % FieldChunk] = field;
+        ++count_;
+    }
+    const Field &at(qsizetype field) const { return fields_[size_t(field / FieldChunk)][field % FieldChunk]; }
+
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    char16_t *block_ = nullptr; // the block being written
     qsizetype used_ = 0;
     qsizetype capacity_ = 0;
     qsizetype fieldStart_ = 0;
-    std::vector<Field> fields_;
+    std::vector<std::unique_ptr<Field[]>> fields_;
+    qsizetype count_ = 0;
 };
 
 // A fully fetched result set. The rows are read when the statement runs, so the

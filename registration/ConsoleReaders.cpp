@@ -87,15 +87,17 @@ bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &repo
         reportReadFailure(report, "vcSysSQLDrivers", "LoadSQLDrivers");
         return false;
     }
+    // The old entries go once the statement has run, before the new ones are
+    // built: a reload never holds two generations of a long list.
+    for (PickList *list : lists)
+        list->clear();
     std::vector<PickEntry> entries;
     entries.reserve(size_t(rows->rowCountHint()) + 1);
     entries.push_back({QStringLiteral("*NONE* - No Provider"), {}});
     // The lists get the same entries, each in one step.
     const auto fill = [&] {
-        for (PickList *list : lists) {
-            list->clear();
+        for (PickList *list : lists)
             list->addItems(entries);
-        }
     };
     try {
         int driver = -1;

@@ -1,0 +1,125 @@
+// The console as a technician meets it: started afresh, the operator let in,
+// the window shown; then F9 (connect-common) and, once a log-in database is
+// chosen, F5 (connect-DB-host), each pressed as a key on the shown window and
+// measured until what it changed is painted (StepProbe.h).
+//
+//   qmr-bench-first-console --server HOST --drive-c DIR [--mode first|repeat] [--presses N]
+// "first" presses F9, chooses the demo company's log-in database and presses
+// F5; "repeat" presses F9 N times (3). One line per step, with the entries the
+// step's lists hold; exit 0 when every step succeeded.
+
+#include "StepProbe.h"
+
+#include "app/TfrmCMN990.h"
+#include "console/ConnectionsPage.h"
+#include "console/TfrmQMR000.h"
+#include "core/PickList.h"
+#include "support/SandboxServer.h"
+#include "support/TestContext.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+using namespace qmr;
+using qmr::test::SandboxServer;
+
+int main(int argc, char **argv)
+{
+    QString server;
+    QString driveC;
+    bool repeat = false;
+    int presses = 3;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--server"))
+            server = QString::fromLocal8Bit(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--drive-c"))
+            driveC = QString::fromLocal8Bit(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--mode"))
+            repeat = !std::strcmp(argv[i + 1], "repeat");
+        else if (!std::strcmp(argv[i], "--presses"))
+            presses = std::atoi(argv[i + 1]);
+    }
+    QApplication app(argc, argv);
+    bench::PaintCounter counter;
+    app.installEventFilter(&counter);
+
+    // The fakes stand in for the operator (log-in window) and the machine;
+    // the window, its lists and the database path are the console's own.
+    test::TestContext test;
+    test.platform.driveC = driveC;
+    test.platform.programDir = driveC + QStringLiteral("/prog/");
+    test.platform.adapters = {{0, true, true, QByteArray::fromHex("001A2B3C4D5E")}};
+    test.context().config.defaultSqlUser = QStringLiteral("sa");
+    test.context().config.defaultSqlPassword = QStringLiteral("x");
+    test.dialogs.queue([](QDialog &w) {
+        auto &dialog = dynamic_cast<TfrmCMN990 &>(w);
+        dialog.show();
+        QTest::keyClicks(dialog.edUserCode, QStringLiteral("KADNULP"));
+        QTest::keyClick(dialog.edUserCode, Qt::Key_Return);
+        QTest::keyClicks(dialog.edUserPswd, QStringLiteral("1312"));
+        QTest::keyClick(dialog.edUserPswd, Qt::Key_Return);
+        if (dialog.isVisible())
+            dialog.close();
+        return dialog.result();
+    });
+    TfrmQMR000 window(test.context());
+    window.show();
+    if (window.closed() || !QTest::qWaitForWindowActive(&window))
+        _exit(3);
+    const auto set = [&window](const char *name, const QString &text) {
+        if (auto *edit = window.findChild<QLineEdit *>(QString::fromLatin1(name)))
+            edit->setText(text);
+    };
+    set("edCommonHost", server);
+    set("edCommonDBName", QStringLiteral("QVXCommon"));
+    set("edCommonUser", SandboxServer::demoUser());
+    set("edCommonPswd", SandboxServer::demoPassword());
+    QCoreApplication::processEvents();
+
+    ConnectionsPage &page = *window.page0;
+    const auto clean = [&test] { return test.dialogs.errorBoxes.isEmpty() && test.dialogs.messageBoxes.isEmpty(); };
+    const auto f9 = [&]() -> int {
+        QTest::keyClick(&window, Qt::Key_F9);
+        if (!window.sCommonConnected || !clean())
+            return -1;
+        return page.cmnConnector->count() + page.qvxConnector->count() + page.locConnector->count()
+            + page.tillDBName->count() + page.serverCategory->count();
+    };
+    bool ok = bench::ProbeStep("F9", counter, f9) > 0;
+    if (repeat) {
+        for (int i = 1; i < presses; ++i)
+            ok = ok && bench::ProbeStep("F9", counter, f9) > 0;
+    } else if (ok) {
+        // The operator's choice of a log-in database (its record fills the
+        // page), a stored log-in warehouse, then F5.
+        PickList &databases = *page.tillDBName;
+        int chosen = -1;
+        for (int i = 0; i < databases.count() && chosen < 0; ++i)
+            if (databases.columnText(i, 1) == u"QVXCompany01")
+                chosen = i;
+        auto *combo = window.findChild<QComboBox *>(QStringLiteral("cmbTillDBName"));
+        ok = chosen >= 0 && combo;
+        if (ok) {
+            combo->setCurrentIndex(chosen);
+            emit combo->activated(chosen);
+            set("edTillLoginWH", QStringLiteral("HO2"));
+            QCoreApplication::processEvents();
+            ok = clean()
+                && bench::ProbeStep("F5", counter,
+                                    [&]() -> int {
+                                        QTest::keyClick(&window, Qt::Key_F5);
+                                        return clean() && page.warehouse->currentIndex() > 0 ? page.warehouse->count()
+                                                                                             : -1;
+                                    })
+                    > 0;
+        }
+    }
+    std::fflush(stdout);
+    _exit(ok ? 0 : 5);
+}
