@@ -561,16 +561,22 @@ ApplyReport Run::go()
     const ConnectorChoice beforeConnect{connectorOf("Common", s_.CommonConnector, "MSOLEDBSQL"),
                                         connectorOf("Till", s_.TillConnector, NoConnectorCode),
                                         connectorOf("Local", s_.LocalConnector, NoConnectorCode)};
-    if (found) {
-        // The console's fallbacks for empty line settings of a stored file.
-        const auto fallback = [](QString &field, const char *value) {
-            if (field.isEmpty())
-                field = QString::fromLatin1(value);
-        };
+    // The console's fallbacks for empty line settings, for a device the page
+    // leaves attached. The console applies them to every stored file, so that
+    // its second Save writes them for a device it never attached; here they
+    // apply where they choose a list entry, and a page applied twice changes
+    // nothing the second time.
+    const auto fallback = [](QString &field, const char *value) {
+        if (field.isEmpty())
+            field = QString::fromLatin1(value);
+    };
+    if (isYesAnyCase(s_.PoleAttached)) {
         fallback(s_.PoleBaudRate, "9600");
         fallback(s_.PoleByteSize, "8");
         fallback(s_.PoleStopBits, "ONESTOPBIT");
         fallback(s_.PoleParity, "None");
+    }
+    if (isYesAnyCase(s_.ScaleAttached)) {
         fallback(s_.ScaleBaudRate, "9600");
         fallback(s_.ScaleDataBits, "8");
         fallback(s_.ScaleStopBits, "1");

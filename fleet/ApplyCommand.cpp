@@ -6,6 +6,7 @@
 #include "fleet/Apply.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/LocalConfig.h"
+#include "settings/SettingsFile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -94,7 +95,7 @@ int RunApplyCommand(const ApplyCommandOptions &options,
     ApplyMessageWindows messageWindows;
     AppContext context(platform, dialogs, messageWindows);
     context.config.load(LocalConfig::defaultPath(platform.programFolder()));
-    const QString settingsFile = QString(); // filled by the report once past the gate
+    const QString settingsFile = SettingsFilePath(options.driveC);
 
     // The gate, as the log-in window applies it; its boxes turn letters into
     // capitals as they are typed.

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,7 +29,7 @@ private:
 
     struct Play {
         int code = -1;
-        QJsonObject stats; // the host's ok/changed/failures counts
+        QJsonObject stats; // the host's ok/changed/failures counts from the recap
         QString output;
     };
 
@@ -73,7 +74,9 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ANSIBLE_ROLES_PATH"),
                    qmr::test::sourceDir() + QStringLiteral("/packaging/ansible/roles"));
-        env.insert(QStringLiteral("ANSIBLE_STDOUT_CALLBACK"), QStringLiteral("json"));
+        // The default output, whose recap line gives the host's counts
+        // (ansible-core alone has no JSON output).
+        env.insert(QStringLiteral("ANSIBLE_STDOUT_CALLBACK"), QStringLiteral("default"));
         env.insert(QStringLiteral("ANSIBLE_NOCOLOR"), QStringLiteral("1"));
         env.insert(QStringLiteral("ANSIBLE_LOCAL_TEMP"), work_.filePath(QStringLiteral("tmp")));
         env.insert(QStringLiteral("ANSIBLE_HOME"), work_.filePath(QStringLiteral("home")));
@@ -87,8 +90,14 @@ private:
             return result;
         result.code = p.exitCode();
         result.output = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
-        const QJsonObject root = QJsonDocument::fromJson(result.output.toUtf8()).object();
-        result.stats = root.value(QStringLiteral("stats")).toObject().value(QStringLiteral("localhost")).toObject();
+        static const QRegularExpression recap(QStringLiteral("localhost\\s*:\\s*ok=(\\d+)\\s+changed=(\\d+)\\s+"
+                                                             "unreachable=(\\d+)\\s+failed=(\\d+)"));
+        const QRegularExpressionMatch m = recap.match(result.output);
+        if (m.hasMatch()) {
+            result.stats[QStringLiteral("ok")] = m.captured(1).toInt();
+            result.stats[QStringLiteral("changed")] = m.captured(2).toInt();
+            result.stats[QStringLiteral("failures")] = m.captured(4).toInt();
+        }
         return result;
     }
 

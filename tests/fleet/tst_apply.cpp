@@ -340,7 +340,7 @@ private slots:
         QTest::newRow("unknown section") << QByteArray("[Tills]\nKestrix=1\n") << "unknown section";
         QTest::newRow("no section") << QByteArray("Kestrix=1\n") << "before the first section";
         QTest::newRow("twice") << QByteArray("[Till]\nKestrix=1\nkestrix=2\n") << "given twice";
-        QTest::newRow("json value") << QByteArray(R"({"Till": {"Kestrix": 1}})") << "must be a string";
+        QTest::newRow("json value") << QByteArray("{\"Till\": {\"Kestrix\": 1}}") << "must be a string";
         QTest::newRow("json") << QByteArray("{\"Till\": ") << "not a JSON object";
     }
     void pageErrors()
@@ -455,8 +455,9 @@ private slots:
         }
         // The text format, line by line: HELP and TYPE before a family's
         // samples, each sample a name, optional labels and a number.
-        static const QRegularExpression sample(QStringLiteral(
-            R"(^([a-zA-Z_:][a-zA-Z0-9_:]*)(\{([a-zA-Z_][a-zA-Z0-9_]*="(\\.|[^"\\])*",?)*\})? (-?[0-9.eE+-]+|NaN|\+Inf|-Inf)$)"));
+        static const QRegularExpression sample(
+            QStringLiteral("^([a-zA-Z_:][a-zA-Z0-9_:]*)(\\{([a-zA-Z_][a-zA-Z0-9_]*=\"(\\\\.|[^\"\\\\])*\",?)*\\})?"
+                           " (-?[0-9.eE+-]+|NaN|\\+Inf|-Inf)$"));
         QSet<QString> typed;
         QMap<QString, QStringList> samples;
         for (const QByteArray &raw : text.split('\n')) {
