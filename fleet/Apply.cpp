@@ -713,6 +713,28 @@ ApplyReport RunApply(const ApplyRequest &request, AppContext &context)
     }
 }
 
+QStringList ConsoleListEntries(const QString &control)
+{
+    const std::pair<const char *, const ValueList *> lists[] = {
+        {"cmbCmnConnector", &commonConnectors()}, {"cmbQVXConnector", &otherConnectors()},
+        {"cmbLocConnector", &otherConnectors()},  {"cmbBDDevice", &BDDevices},
+        {"cmbSignPadType", &SignPadTypes},        {"cmbPolePort", &Ports},
+        {"cmbScalePort", &Ports},                 {"cmbPoleBaudRate", &BaudRates},
+        {"cmbScaleBaudRate", &BaudRates},         {"cmbPoleByteSize", &ByteSizes},
+        {"cmbScaleDataBits", &ByteSizes},         {"cmbPoleStopBits", &PoleStopBits},
+        {"cmbScaleStopBits", &ScaleStopBits},     {"cmbPoleParity", &Parities},
+        {"cmbScaleParity", &Parities},            {"cmbScaleMachine", &ScaleMachines},
+    };
+    QStringList entries;
+    for (const auto &[name, list] : lists) {
+        if (control == QLatin1String(name)) {
+            for (int i = 0; i < list->count(); ++i)
+                entries.append(list->itemText(i));
+        }
+    }
+    return entries;
+}
+
 void ApplyReportText(const ApplyReport &report, QString &out, QString &errors)
 {
     if (report.exitCode == 2) {

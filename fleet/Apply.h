@@ -83,6 +83,11 @@ public:
 // settings record); the gate has been passed by the caller. Never throws.
 ApplyReport RunApply(const ApplyRequest &request, AppContext &context);
 
+// The entries a list of the console offers before any database is connected,
+// as unattended registration chooses from them, by the list's control name
+// ("cmbPoleBaudRate", "cmbQVXConnector", ...); empty for a name it does not use.
+QStringList ConsoleListEntries(const QString &control);
+
 // For people: what happened, one line each, ending with a line break. Check
 // and connection failures and warnings go to `errors` (standard error).
 void ApplyReportText(const ApplyReport &report, QString &out, QString &errors);

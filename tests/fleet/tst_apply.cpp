@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace qmr;
 using qmr::test::SandboxServer;
 using qmr::test::TestContext;
@@ -267,6 +269,79 @@ private slots:
         QCOMPARE(report.exitCode, 0);
         QVERIFY(!report.changed);
         QCOMPARE(readAll(settingsFile(driveC)), console);
+    }
+
+    // The lists --apply chooses from are the console's own.
+    void listsAreTheConsoles()
+    {
+        TestContext test;
+        test.platform.driveC = newDriveC();
+        TfrmQMR000 window(test.context());
+        window.page1();
+        window.page2();
+        const QStringList names{"cmbCmnConnector", "cmbQVXConnector", "cmbLocConnector", "cmbBDDevice",
+                                "cmbSignPadType", "cmbPolePort", "cmbScalePort", "cmbPoleBaudRate",
+                                "cmbScaleBaudRate", "cmbPoleByteSize", "cmbScaleDataBits", "cmbPoleStopBits",
+                                "cmbScaleStopBits", "cmbPoleParity", "cmbScaleParity", "cmbScaleMachine"};
+        for (const QString &name : names) {
+            const QComboBox *list = window.findChild<QComboBox *>(name);
+            QVERIFY2(list, qPrintable(name));
+            QStringList entries;
+            for (int i = 0; i < list->count(); ++i)
+                entries.append(list->itemText(i));
+            QCOMPARE(ConsoleListEntries(name), entries);
+        }
+    }
+
+    // "Register OPEN SSL Library" ticked on the page: the libraries are placed
+    // after the file is written, as on Save; a failure refuses with its text.
+    void libraries()
+    {
+        const QString driveC = newDriveC();
+        Page page = validPage();
+        page[QStringLiteral("Console.RegisterSSL")] = QStringLiteral("Y");
+        TestContext test(false);
+        test.platform.driveC = driveC;
+        test.platform.programDir = driveC + QStringLiteral("/prog/");
+        ApplyRequest request;
+        request.driveC = driveC;
+        request.pagePath = writePage(profileText(page));
+        request.connect = false;
+        QStringList calls;
+        request.registerLibraries = [&](const QString &appFolder) {
+            calls.append(appFolder + (QFile::exists(settingsFile(driveC)) ? QStringLiteral(" after") : QString()));
+        };
+        ApplyReport report = RunApply(request, test.context());
+        QCOMPARE(report.exitCode, 0);
+        QCOMPARE(calls, QStringList{driveC + QStringLiteral("/prog/ after")});
+        QVERIFY(report.librariesRegistered);
+        QVERIFY(QString::fromUtf8(ApplyReportJson(report)).contains(QStringLiteral("\"libraries\"")));
+
+        request.registerLibraries = [](const QString &) { throw std::runtime_error("no LibEAY32 resource"); };
+        report = RunApply(request, test.context());
+        QCOMPARE(report.exitCode, 1);
+        QVERIFY(report.refusal.contains(QStringLiteral("no LibEAY32 resource")));
+
+        // Unticked: never called.
+        page.remove(QStringLiteral("Console.RegisterSSL"));
+        request.pagePath = writePage(profileText(page));
+        calls.clear();
+        request.registerLibraries = [&](const QString &appFolder) { calls.append(appFolder); };
+        QCOMPARE(RunApply(request, test.context()).exitCode, 0);
+        QCOMPARE(calls, QStringList());
+    }
+
+    // Settings that cannot be read are never replaced.
+    void unreadableSettingsFile()
+    {
+        const QString driveC = newDriveC();
+        QVERIFY(QDir().mkpath(driveC + SettingsDir));
+        // Something the reader refuses where the file belongs.
+        QCOMPARE(::mkfifo(QFile::encodeName(settingsFile(driveC)).constData(), 0600), 0);
+        const ApplyReport report = apply(driveC, profileText(validPage()), false);
+        QCOMPARE(report.exitCode, 2);
+        QVERIFY2(report.error.contains(QStringLiteral("Nothing was written")), qPrintable(report.error));
+        QVERIFY(!QFileInfo(settingsFile(driveC)).isFile());
     }
 
     void refusals_data()
