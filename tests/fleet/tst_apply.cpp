@@ -457,6 +457,26 @@ private slots:
         QCOMPARE(r.code, 2);
         QVERIFY(r.err.contains(QStringLiteral("--operator")));
 
+        // A check refuses: its text on standard error, named in the JSON.
+        Page noHost = page;
+        noHost[QStringLiteral("Common.Host")] = QString();
+        const QString noHostPage = writePage(profileText(noHost));
+        r = runProgram({QStringLiteral("--drive-c"), driveC, QStringLiteral("--apply"), noHostPage,
+                        QStringLiteral("--operator"), QStringLiteral("KADNULP")},
+                       password);
+        outputs << r.out << r.err;
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("check 5 (common-host): Enter the Common Database HOST Name")),
+                 qPrintable(r.err));
+        r = runProgram({QStringLiteral("--drive-c"), driveC, QStringLiteral("--apply"), noHostPage,
+                        QStringLiteral("--operator"), QStringLiteral("KADNULP"), QStringLiteral("--json")},
+                       password);
+        QCOMPARE(r.code, 1);
+        const QJsonArray checks = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("checks")).toArray();
+        QCOMPARE(checks.at(4).toObject().value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
+        QCOMPARE(checks.at(5).toObject().value(QStringLiteral("result")).toString(), QStringLiteral("not reached"));
+        QVERIFY(!QFile::exists(settingsFile(driveC)));
+
         // The local log-in fails with the page's password: refused, exit 1.
         r = runProgram(args, password);
         outputs << r.out << r.err;
