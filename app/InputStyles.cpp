@@ -1,7 +1,10 @@
 #include "app/InputStyles.h"
 
 #include <QLineEdit>
+#include <QValidator>
 #include <QProxyStyle>
+
+#include <algorithm>
 
 namespace qmr {
 
@@ -44,6 +47,17 @@ void SetHashMask(QLineEdit *edit, bool masked)
 bool IsMasked(const QLineEdit *edit)
 {
     return edit->echoMode() != QLineEdit::Normal;
+}
+
+void ShowWholeText(QLineEdit *box, const QString &text, int typedLimit)
+{
+    // Upper case is for typing only: a stored text ("Mac NOT Found") shows
+    // and saves as it is.
+    const QValidator *typing = box->validator();
+    box->setValidator(nullptr);
+    box->setMaxLength(std::max(typedLimit, int(text.size())));
+    box->setText(text);
+    box->setValidator(typing);
 }
 
 } // namespace qmr

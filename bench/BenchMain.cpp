@@ -9,6 +9,7 @@
 #include "app/TfrmCMN990.h"
 #include "console/ConnectionsPage.h"
 #include "console/TfrmQMR000.h"
+#include "support/ConsoleAccess.h"
 #include "core/AppContext.h"
 #include "db/OdbcClient.h"
 #include "core/WorkstationSettings.h"
@@ -170,7 +171,7 @@ public:
     void connectCommon()
     {
         window->ConnectCommon();
-        require(window->sCommonConnected && test_.dialogs.messageBoxes.isEmpty()
+        require(TfrmQMR000::TestAccess::commonConnected(*window) && test_.dialogs.messageBoxes.isEmpty()
                     && test_.dialogs.errorBoxes.isEmpty() && test_.dialogs.windows.size() == 1,
                 "connect-common did not complete cleanly");
     }
@@ -189,7 +190,7 @@ public:
     // record lookup its change action runs.
     void chooseLogInDatabase(const QString &database)
     {
-        PickList &list = *window->page0->tillDBName;
+        PickList &list = *TfrmQMR000::TestAccess::page0(*window)->tillDBName;
         for (int i = 0; i < list.count(); ++i) {
             if (list.columnText(i, 1) == database) {
                 list.setCurrentIndex(i);
@@ -355,16 +356,19 @@ void rowFigures(const Options &o, const QString &driveC, std::vector<Figure> &fi
         mine.push_back(Interleave(
             QStringLiteral("rows into a QComboBox ") + size, QStringLiteral("-"), n,
             [&] {
-                slc_LoadCombo(QStringLiteral("vcSvrCategory"), *console.window->page0->serverCategory,
-                              QStringLiteral("N"), QString(), QString());
-                require(console.window->page0->serverCategory->count() == rows + 4, "category count");
+                slc_LoadCombo(QStringLiteral("vcSvrCategory"),
+                              *TfrmQMR000::TestAccess::page0(*console.window)->serverCategory, QStringLiteral("N"),
+                              QString(), QString());
+                require(TfrmQMR000::TestAccess::page0(*console.window)->serverCategory->count() == rows + 4,
+                        "category count");
             },
             [&] { require(bare.commonDb.fetchAll(categoriesSql) == rows + 4, "bare categories"); }));
         mine.push_back(Interleave(
             QStringLiteral("rows into the three-column list ") + size, QStringLiteral("-"), n,
             [&] {
                 console.window->LoadDatabases();
-                require(console.window->page0->tillDBName->count() == rows + 3, "database count");
+                require(TfrmQMR000::TestAccess::page0(*console.window)->tillDBName->count() == rows + 3,
+                        "database count");
             },
             [&] { require(bare.commonDb.fetchAll(databasesSql) == rows + 3, "bare databases"); }));
 
@@ -433,7 +437,7 @@ void machineFigures(const Options &o, const QString &driveC, std::vector<Figure>
         const std::u16string company = u16(BuildOdbcConnectionString(console.driver(), companyParams));
         const std::u16string warehousesSql = u16(WarehousesSql);
         BareOdbc bare;
-        PickList &warehouses = *console.window->page0->warehouse;
+        PickList &warehouses = *TfrmQMR000::TestAccess::page0(*console.window)->warehouse;
         auto *warehouseCombo = console.child<QComboBox>("cmbWH");
         auto *status = console.child<QLabel>("lblTillDBStatus");
         const QString fromWarehouses = QStringLiteral("FROM SYSWH");

@@ -1,4 +1,4 @@
-// The console's start-up path as app/main.cpp runs it (application object,
+// The console's start-up path as programs/main.cpp runs it (application object,
 // platform, dialogs, Linux defaults file, main window, data modules, show, the
 // opening), ending the process the moment the log-in window is on screen.
 // Only the dialogs seam differs: it shows the log-in window instead of waiting

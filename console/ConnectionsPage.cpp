@@ -2,11 +2,18 @@
 
 #include "app/InputStyles.h"
 #include "console/EnterAsTab.h"
+#include "core/TextRoutines.h"
+#include "core/WorkstationSettings.h"
+#include "db/ConnectString.h"
+#include "registration/ConnectionChecks.h"
+#include "registration/ConsoleReaders.h"
+#include "settings/SettingsFile.h"
 #include "ui_ConnectionsPage.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 
 namespace qmr {
 
@@ -53,6 +60,11 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
 
     ui->edTillLoginWH->setAccessibleName(QStringLiteral("Default Warehouse Code"));
     NameControlsFromLabels(this);
+
+    connect(ui->btnConnectCommon, &QPushButton::clicked, this, &ConnectionsPage::connectCommonClicked);
+    connect(ui->btnConnectDBHost, &QPushButton::clicked, this, &ConnectionsPage::connectDBHostClicked);
+    connect(ui->btnConnectLocal, &QPushButton::clicked, this, &ConnectionsPage::connectLocalClicked);
+    connect(ui->cmbTillDBName, &QComboBox::activated, this, &ConnectionsPage::tillDBNameActivated);
 }
 
 ConnectionsPage::~ConnectionsPage()
@@ -70,6 +82,329 @@ bool ConnectionsPage::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- opening
+
+void ConnectionsPage::openIdentity(const WorkstationSettings &s)
+{
+    ui->edMACAddr->setText(s.MACAddress);
+    ui->edMACSerial->setText(s.SerialNo);
+    ui->edMACPCName->setText(s.PCName);
+}
+
+void ConnectionsPage::selectFirstConnectors()
+{
+    for (QComboBox *list : {ui->cmbCmnConnector, ui->cmbQVXConnector, ui->cmbLocConnector})
+        list->setCurrentIndex(0);
+}
+
+void ConnectionsPage::selectStoredConnectors(const WorkstationSettings &s)
+{
+    const std::pair<PickList *, QString> stored[] = {{cmnConnector.get(), s.CommonConnector},
+                                                     {qvxConnector.get(), s.TillConnector},
+                                                     {locConnector.get(), s.LocalConnector}};
+    for (const auto &[list, code] : stored) {
+        if (TrimBlanks(code).isEmpty())
+            list->setCurrentIndex(0);
+        else
+            SelectComboItem(code, *list, 1);
+    }
+}
+
+void ConnectionsPage::fillDefaultCredentials(const QString &user, const QString &password)
+{
+    const std::pair<QLineEdit *, QLineEdit *> boxes[] = {
+        {ui->edCommonUser, ui->edCommonPswd}, {ui->edTillUser, ui->edTillPswd}, {ui->edLocUser, ui->edLocPswd}};
+    for (const auto &[userBox, passwordBox] : boxes) {
+        if (TrimBlanks(userBox->text()).isEmpty())
+            userBox->setText(user);
+        if (TrimBlanks(passwordBox->text()).isEmpty())
+            passwordBox->setText(password);
+    }
+}
+
+void ConnectionsPage::openConnections(const WorkstationSettings &s)
+{
+    ui->edCommonHost->setText(s.CommonHost);
+    ui->edCommonUser->setText(s.CommonUser);
+    ui->edCommonPswd->setText(s.CommonPswd);
+    ui->edCommonDBName->setText(s.CommonDBName);
+    ui->edLocHost->setText(s.LocalHost);
+    ui->edLocUser->setText(s.LocalUser);
+    ui->edLocPswd->setText(s.LocalPswd);
+    ui->edLocDBName->setText(s.LocalDBName);
+    ui->edTillHost->setText(s.TillHost);
+    ui->edTillUser->setText(s.TillUser);
+    ui->edTillPswd->setText(s.TillPswd);
+    ui->edCO->setText(s.TillCO);
+    ui->edBranch->setText(s.TillBranch);
+    ui->edKestrix->setText(s.TillKestrix);
+}
+
+void ConnectionsPage::openLoginWarehouse(const WorkstationSettings &s)
+{
+    ui->edTillLoginWH->setText(s.TillLoginWH);
+}
+
+void ConnectionsPage::openLoginDatabase(const WorkstationSettings &s)
+{
+    ui->edCurrTillDBName->setText(s.TillDBName);
+    ui->chkAllowDBConnect->setChecked(s.TillAllowDBConnect == u"Y");
+    ui->chkLocStandAloneTill->setChecked(s.LocalStandAloneTill == u"Y");
+}
+
+void ConnectionsPage::openMachineRecord(const MachineRecord &record)
+{
+    ui->edTillHost->setText(record.host);
+    ui->edTillUser->setText(record.user);
+    ui->edTillPswd->setText(record.password);
+    ui->edCO->setText(record.company);
+    ui->edBranch->setText(record.branch);
+    // A blank driver code leaves the driver list as it is.
+    if (!TrimBlanks(record.connector).isEmpty())
+        SelectComboItem(record.connector, *qvxConnector, 1);
+}
+
+void ConnectionsPage::focusCommonHost()
+{
+    ui->edCommonHost->setFocus(Qt::OtherFocusReason);
+}
+
+void ConnectionsPage::focusCompany()
+{
+    ui->edCO->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------- entries
+
+QString ConnectionsPage::commonHost() const
+{
+    return ui->edCommonHost->text();
+}
+QString ConnectionsPage::commonDBName() const
+{
+    return ui->edCommonDBName->text();
+}
+QString ConnectionsPage::tillHost() const
+{
+    return ui->edTillHost->text();
+}
+QString ConnectionsPage::tillUser() const
+{
+    return ui->edTillUser->text();
+}
+QString ConnectionsPage::tillPassword() const
+{
+    return ui->edTillPswd->text();
+}
+QString ConnectionsPage::company() const
+{
+    return ui->edCO->text();
+}
+QString ConnectionsPage::branch() const
+{
+    return ui->edBranch->text();
+}
+QString ConnectionsPage::loginWarehouse() const
+{
+    return ui->edTillLoginWH->text();
+}
+QString ConnectionsPage::localHost() const
+{
+    return ui->edLocHost->text();
+}
+QString ConnectionsPage::localDBName() const
+{
+    return ui->edLocDBName->text();
+}
+QString ConnectionsPage::commonConnectorEntry() const
+{
+    return ui->cmbCmnConnector->currentText();
+}
+QString ConnectionsPage::tillConnectorEntry() const
+{
+    return ui->cmbQVXConnector->currentText();
+}
+QString ConnectionsPage::localConnectorEntry() const
+{
+    return ui->cmbLocConnector->currentText();
+}
+bool ConnectionsPage::allowDBConnect() const
+{
+    return ui->chkAllowDBConnect->isChecked();
+}
+bool ConnectionsPage::standAloneTill() const
+{
+    return ui->chkLocStandAloneTill->isChecked();
+}
+bool ConnectionsPage::registerSSL() const
+{
+    return ui->chkRegSSL->isChecked();
+}
+
+void ConnectionsPage::takeCommonConnection(WorkstationSettings &s) const
+{
+    s.CommonHost = ui->edCommonHost->text();
+    s.CommonDBName = ui->edCommonDBName->text();
+    s.CommonUser = ui->edCommonUser->text();
+    s.CommonPswd = ui->edCommonPswd->text();
+}
+
+void ConnectionsPage::takeLocalConnection(WorkstationSettings &s) const
+{
+    s.LocalConnector = StoredConnectorCode(ui->cmbLocConnector->currentText());
+    s.LocalHost = ui->edLocHost->text();
+    s.LocalDBName = ui->edLocDBName->text();
+    s.LocalUser = ui->edLocUser->text();
+    s.LocalPswd = ui->edLocPswd->text();
+}
+
+void ConnectionsPage::takeLoginWarehouse(WorkstationSettings &s) const
+{
+    s.TillLoginWH = ConnectorCodeOf(ui->cmbWH->currentText());
+}
+
+void ConnectionsPage::takeSettingsPage(SettingsPage &page) const
+{
+    page.edCommonHost = ui->edCommonHost->text();
+    page.edCommonUser = ui->edCommonUser->text();
+    page.edCommonPswd = ui->edCommonPswd->text();
+    page.edCommonDBName = ui->edCommonDBName->text();
+    page.cmbServerCategory = ui->cmbServerCategory->currentText();
+    page.edLocHost = ui->edLocHost->text();
+    page.edLocUser = ui->edLocUser->text();
+    page.edLocPswd = ui->edLocPswd->text();
+    page.edLocDBName = ui->edLocDBName->text();
+    page.edTillHost = ui->edTillHost->text();
+    page.edTillUser = ui->edTillUser->text();
+    page.edTillPswd = ui->edTillPswd->text();
+    page.edCO = ui->edCO->text();
+    page.edBranch = ui->edBranch->text();
+    page.edKestrix = ui->edKestrix->text();
+}
+
+// ---------------------------------------------------------------- checks
+
+QWidget *ConnectionsPage::controlOf(ConnectionEntry entry) const
+{
+    switch (entry) {
+    case ConnectionEntry::CommonConnector:
+        return ui->cmbCmnConnector;
+    case ConnectionEntry::TillConnector:
+        return ui->cmbQVXConnector;
+    case ConnectionEntry::LocalConnector:
+        return ui->cmbLocConnector;
+    case ConnectionEntry::CommonHost:
+        return ui->edCommonHost;
+    case ConnectionEntry::CommonDBName:
+        return ui->edCommonDBName;
+    case ConnectionEntry::TillHost:
+        return ui->edTillHost;
+    // The log-in database's company and branch come with the database chosen
+    // in the list: the list takes the focus for all three.
+    case ConnectionEntry::TillDBName:
+    case ConnectionEntry::TillCO:
+    case ConnectionEntry::TillBranch:
+        return ui->cmbTillDBName;
+    }
+    return nullptr;
+}
+
+namespace {
+
+ConnectionEntries pageEntries(const ::Ui::ConnectionsPage &ui, const QString &tillDBName)
+{
+    ConnectionEntries e;
+    e.CommonConnector = ConnectorCodeOf(ui.cmbCmnConnector->currentText());
+    e.TillConnector = ConnectorCodeOf(ui.cmbQVXConnector->currentText());
+    e.LocalConnector = ConnectorCodeOf(ui.cmbLocConnector->currentText());
+    e.CommonHost = ui.edCommonHost->text();
+    e.CommonDBName = ui.edCommonDBName->text();
+    e.TillHost = ui.edTillHost->text();
+    e.TillDBName = tillDBName;
+    e.TillCO = ui.edCO->text();
+    e.TillBranch = ui.edBranch->text();
+    return e;
+}
+
+} // namespace
+
+std::optional<PageCheckFailure> ConnectionsPage::checkConnectorsAndHosts() const
+{
+    if (auto failure = CheckConnectorsAndHosts(pageEntries(*ui, QString())))
+        return PageCheckFailure{failure->message, controlOf(failure->entry), 0};
+    return std::nullopt;
+}
+
+std::optional<PageCheckFailure> ConnectionsPage::checkTillLogIn(const QString &dbNameToSave) const
+{
+    if (auto failure = CheckTillLogIn(pageEntries(*ui, dbNameToSave)))
+        return PageCheckFailure{failure->message, controlOf(failure->entry), 0};
+    return std::nullopt;
+}
+
+QString ConnectionsPage::tillDBNameToSave(const QString &chosen) const
+{
+    return TillDBNameToSave(chosen, ui->edCurrTillDBName->text());
+}
+
+// ---------------------------------------------------------------- what the actions show
+
+void ConnectionsPage::showCommonConnected(const QString &dbName)
+{
+    ui->lblCOmmonStatus->setText(QStringLiteral("Connected to: ") + dbName);
+    ui->lblCOmmonStatus->show();
+    ui->lblConnecting->setText(QStringLiteral("* Loading Log-in Database List....."));
+    ui->lblConnecting->setPalette(QPalette()); // the window's colours
+    ui->lblConnecting->show();
+}
+
+void ConnectionsPage::showMasterTried()
+{
+    ui->lblMaster->show();
+}
+
+void ConnectionsPage::showLogInListLoaded()
+{
+    ui->lblConnecting->setText(QStringLiteral("Log-in List Loaded. Ready to Connect..."));
+    // A palette rather than a style sheet: restyling a widget costs more
+    // than the rest of the action.
+    QPalette green = ui->lblConnecting->palette();
+    green.setColor(QPalette::WindowText, Qt::darkGreen);
+    ui->lblConnecting->setPalette(green);
+}
+
+void ConnectionsPage::showTillConnected(const QString &dbName)
+{
+    ui->lblConnecting->hide();
+    ui->lblTillDBStatus->setText(QStringLiteral(">> Connected to : ") + dbName);
+    ui->lblTillDBStatus->show();
+}
+
+void ConnectionsPage::showLocalConnected()
+{
+    ui->lblLocalStatus->show();
+}
+
+bool ConnectionsPage::passwordsShown() const
+{
+    return !IsMasked(ui->edCommonPswd);
+}
+
+void ConnectionsPage::togglePasswords()
+{
+    const bool reveal = IsMasked(ui->edCommonPswd);
+    for (QLineEdit *box : {ui->edCommonPswd, ui->edTillPswd, ui->edLocPswd})
+        SetHashMask(box, !reveal);
+}
+
+void ConnectionsPage::toggleCredentials()
+{
+    const bool reveal = IsMasked(ui->edCommonUser);
+    for (QLineEdit *box :
+         {ui->edCommonUser, ui->edCommonPswd, ui->edTillUser, ui->edTillPswd, ui->edLocUser, ui->edLocPswd})
+        SetHashMask(box, !reveal);
 }
 
 void NameControlsFromLabels(QWidget *root)

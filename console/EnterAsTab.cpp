@@ -1,5 +1,6 @@
 #include "console/EnterAsTab.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -46,6 +47,28 @@ void InstallEnterAsTab(QWidget *widget)
     if (auto *combo = qobject_cast<QComboBox *>(widget))
         if (QLineEdit *edit = combo->lineEdit())
             edit->installEventFilter(filter);
+}
+
+ListEscapeWatch::ListEscapeWatch(QObject *parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+bool ListEscapeWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    // Every event of one Esc press passes here before the shortcut runs: the
+    // first one that sees a list dropped down marks the press as the list's.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            if (type == QEvent::KeyRelease)
+                closesList_ = false;
+            else if (QApplication::activePopupWidget())
+                closesList_ = true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace qmr

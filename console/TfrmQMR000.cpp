@@ -1,12 +1,14 @@
 #include "console/TfrmQMR000.h"
 
-#include "app/ComboPickList.h"
 #include "app/InitGlobals.h"
-#include "app/InputStyles.h"
 #include "app/LogIn.h"
 #include "app/StatusLine.h"
+#include "console/ConnStringMemos.h"
 #include "console/ConnectionsPage.h"
-#include "console/DevicePages.h"
+#include "console/CashGuardPrintersPage.h"
+#include "console/CounterDevicesPage.h"
+#include "console/EnterAsTab.h"
+#include "console/WindowCommands.h"
 #include "console/SslLibraries.h"
 #include "core/AppContext.h"
 #include "core/Dialogs.h"
@@ -18,28 +20,20 @@
 #include "lists/SysLoadCommon.h"
 #include "lists/SysLoadData.h"
 #include "platform/Platform.h"
+#include "registration/ConsoleReaders.h"
+#include "registration/SettingsSteps.h"
 #include "settings/SettingsFile.h"
-#include "ui_ConnectionsPage.h"
 #include "ui_TfrmQMR000.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QCoreApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPalette>
 
 namespace qmr {
 
 namespace {
 
 const QString ErrorKind = QStringLiteral("Error");
-
-// The window-menu commands besides System View, numbered as the system's own.
-constexpr int MinimizeCommand = 0xF020;
-constexpr int CloseCommand = 0xF060;
 
 bool blank(const QString &text)
 {
@@ -51,27 +45,7 @@ void letEventsRun()
     QCoreApplication::processEvents();
 }
 
-QString joinLines(std::initializer_list<const char *> lines)
-{
-    QStringList text;
-    for (const char *line : lines)
-        text.append(QString::fromUtf8(line));
-    return text.join(QStringLiteral("\r\n"));
-}
-
 } // namespace
-
-QString MaskedConnectString(const QString &connString, const QString &password)
-{
-    // The password is the value between "Password=" and the fixed tail that
-    // every connection string ends with; it may itself hold ";" or "=".
-    const QString tail = QStringLiteral(";Login Prompt=False;Connect Timeout=0;");
-    const QString piece = QStringLiteral("Password=") + password + tail;
-    if (password.isEmpty() || !connString.endsWith(piece))
-        return connString;
-    return connString.left(connString.size() - piece.size()) + QStringLiteral("Password=")
-        + QString(password.size(), QLatin1Char('#')) + tail;
-}
 
 TfrmQMR000::TfrmQMR000(AppContext &context, QWidget *parent)
     : QMainWindow(parent), ui(new ::Ui::TfrmQMR000()), context_(context)
@@ -102,50 +76,36 @@ void TfrmQMR000::buildWindow()
     statusBar1_->addPanel(QStringLiteral("Software Registration"), -1);
     ui->centralLayout->addWidget(statusBar1_);
     NameControlsFromLabels(ui->tsConnStrings);
+    memos_ = std::make_unique<ConnStringMemos>(ui->memCommon, ui->memQuorvex, ui->memTill);
 
-    // The window menu: Linux window managers keep their own menu to
-    // themselves, so the console carries one that every command passes through.
-    windowMenu_ = menuBar()->addMenu(QStringLiteral("&Window"));
-    windowMenu_->setObjectName(QStringLiteral("mnuWindow"));
-    const auto addCommand = [this](const QString &text, int command) {
-        QAction *action = windowMenu_->addAction(text);
-        action->setData(command);
-        connect(action, &QAction::triggered, this, [this, command] { systemCommand(command); });
-        return action;
-    };
-    addCommand(QStringLiteral("Mi&nimize"), MinimizeCommand);
-    addCommand(QStringLiteral("&Close"), CloseCommand);
-    windowMenu_->addSeparator();
-    addCommand(QStringLiteral("System View"), SystemViewCommand)->setObjectName(QStringLiteral("mnuSystemView"));
-
-    // Shortcuts active anywhere in the window.
-    const auto addShortcut = [this](const char *name, Qt::Key key, void (TfrmQMR000::*slot)()) {
-        auto *action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(QKeySequence(key));
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        connect(action, &QAction::triggered, this, slot);
-    };
-    addShortcut("acCancel", Qt::Key_Escape, &TfrmQMR000::acCancelExecute);
-    // Esc that closes a dropped-down list must not also cancel the console:
-    // the window's shortcut still sees that key press once the list is gone.
-    qApp->installEventFilter(this);
-    addShortcut("acSave", Qt::Key_F10, &TfrmQMR000::btnSaveClick);
-    addShortcut("acConnectCommon", Qt::Key_F9, &TfrmQMR000::btnConnectCommonClick);
-    addShortcut("acConnectDBHost", Qt::Key_F5, &TfrmQMR000::btnConnectDBHostClick);
-    addShortcut("acShowPswd", Qt::Key_F2, &TfrmQMR000::acShowPswdExecute);
+    windowMenu_ = AddWindowMenu(*this, [this](int command) { systemCommand(command); });
+    buildShortcuts();
 
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmQMR000::btnCancelClick);
     connect(ui->btnSave, &QPushButton::clicked, this, &TfrmQMR000::btnSaveClick);
-    connect(page0->ui->btnConnectCommon, &QPushButton::clicked, this, &TfrmQMR000::btnConnectCommonClick);
-    connect(page0->ui->btnConnectDBHost, &QPushButton::clicked, this, &TfrmQMR000::btnConnectDBHostClick);
-    connect(page0->ui->btnConnectLocal, &QPushButton::clicked, this, &TfrmQMR000::btnConnectLocalClick);
+    connect(page0, &ConnectionsPage::connectCommonClicked, this, &TfrmQMR000::btnConnectCommonClick);
+    connect(page0, &ConnectionsPage::connectDBHostClicked, this, &TfrmQMR000::btnConnectDBHostClick);
+    connect(page0, &ConnectionsPage::connectLocalClicked, this, &TfrmQMR000::btnConnectLocalClick);
     // Only the operator's choice runs the change action, never a selection from code.
-    connect(page0->ui->cmbTillDBName, &QComboBox::activated, this, &TfrmQMR000::cmbTillDBNameChange);
+    connect(page0, &ConnectionsPage::tillDBNameActivated, this, &TfrmQMR000::cmbTillDBNameChange);
     connect(page0, &ConnectionsPage::tillDBNameEnter, this, &TfrmQMR000::cmbTillDBNameEnter);
 
     resize(1000, 700);
+}
+
+void TfrmQMR000::buildShortcuts()
+{
+    const auto add = [this](const char *name, Qt::Key key, void (TfrmQMR000::*slot)()) {
+        AddWindowShortcut(*this, name, QKeySequence(key), [this, slot] { (this->*slot)(); });
+    };
+    add("acCancel", Qt::Key_Escape, &TfrmQMR000::acCancelExecute);
+    // Esc that closes a dropped-down list must not also cancel the console:
+    // the window's shortcut still sees that key press once the list is gone.
+    escapeWatch_ = new ListEscapeWatch(this);
+    add("acSave", Qt::Key_F10, &TfrmQMR000::btnSaveClick);
+    add("acConnectCommon", Qt::Key_F9, &TfrmQMR000::btnConnectCommonClick);
+    add("acConnectDBHost", Qt::Key_F5, &TfrmQMR000::btnConnectDBHostClick);
+    add("acShowPswd", Qt::Key_F2, &TfrmQMR000::acShowPswdExecute);
 }
 
 TfrmQMR000::~TfrmQMR000()
@@ -158,20 +118,20 @@ void TfrmQMR000::buildDevicePages()
     if (page1_)
         return;
     buildWindow();
-    page1_ = new DevicesPage1(context_, ui->tsDevices1);
+    page1_ = new CounterDevicesPage(context_, ui->tsDevices1);
     ui->tsDevices1Layout->addWidget(page1_);
-    page2_ = new DevicesPage2(context_, ui->tsDevices2);
+    page2_ = new CashGuardPrintersPage(context_, ui->tsDevices2);
     ui->tsDevices2Layout->addWidget(page2_);
     page1_->clearStatusPanel = [this] { ClearStatusPanel(*statusBar1_, 1); };
 }
 
-DevicesPage1 *TfrmQMR000::page1()
+CounterDevicesPage *TfrmQMR000::page1()
 {
     buildDevicePages();
     return page1_;
 }
 
-DevicesPage2 *TfrmQMR000::page2()
+CashGuardPrintersPage *TfrmQMR000::page2()
 {
     buildDevicePages();
     return page2_;
@@ -203,10 +163,8 @@ void TfrmQMR000::runAction(const std::function<void()> &action)
     try {
         action();
     } catch (const std::exception &e) {
-        SetScreenCursor(QStringLiteral("RESET"));
         showError(QString::fromUtf8(e.what()));
     } catch (...) {
-        SetScreenCursor(QStringLiteral("RESET"));
         showError(QStringLiteral("Unexpected failure"));
     }
 }
@@ -216,19 +174,14 @@ void TfrmQMR000::showError(const QString &text)
     context_.dialogs.errorBox(text);
 }
 
-void TfrmQMR000::failCheck(const QString &message, QWidget *focus, int tab)
+void TfrmQMR000::failCheck(const PageCheckFailure &failure)
 {
-    ShowStatusMessage(ErrorKind, message, *statusBar1_, 1);
+    ShowStatusMessage(ErrorKind, failure.message, *statusBar1_, 1);
     // A control on a tab that is not shown cannot take the focus: its tab
     // comes to the front first.
-    if (tab >= 0)
-        ui->pcMain->setCurrentIndex(tab);
-    else if (focus)
-        for (int i = 0; i < ui->pcMain->count(); ++i)
-            if (ui->pcMain->widget(i)->isAncestorOf(focus))
-                ui->pcMain->setCurrentIndex(i);
-    if (focus)
-        focus->setFocus(Qt::OtherFocusReason);
+    ui->pcMain->setCurrentIndex(failure.tab);
+    if (failure.focus)
+        failure.focus->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------- opening
@@ -238,12 +191,10 @@ void TfrmQMR000::FormShow()
     if (opened_)
         return;
     opened_ = true;
-    WorkstationSettings &s = context_.settings;
-
     sFixIP = QStringLiteral("N");
     sCommonConnected = false;
     sAllowDBConnect = QStringLiteral("N");
-    s.SystemCode = QStringLiteral("QUORVEX");
+    context_.settings.SystemCode = QStringLiteral("QUORVEX");
     InitGlobals();
 
     // Nobody gets past this point without an accepted operator: a refusal,
@@ -260,102 +211,71 @@ void TfrmQMR000::FormShow()
     }
     accepted_ = true;
 
+    openPages();
+    if (readSettings())
+        openStoredSettings();
+    page0->focusCommonHost();
+}
+
+void TfrmQMR000::openPages()
+{
+    WorkstationSettings &s = context_.settings;
     // The window is still hidden: it is built now, and the page gets the
     // machine's identity and the status line before anything else.
     buildWindow();
     buildDevicePages();
-    ::Ui::ConnectionsPage &p = *page0->ui;
     ui->pcMain->setCurrentIndex(0);
-    p.edMACAddr->setText(s.MACAddress);
-    p.edMACSerial->setText(s.SerialNo);
-    p.edMACPCName->setText(s.PCName);
+    page0->openIdentity(s);
     ClearStatusPanel(*statusBar1_, 1);
     statusBar1_->setPanelText(1, QStringLiteral("Register this Machine to QUORVEX"));
     statusBar1_->setPanelText(2, QStringLiteral("Version : ") + s.ProgramVersion);
 
     page2()->addPrinters(context_.platform.installedPrinters());
-
-    p.cmbCmnConnector->setCurrentIndex(0);
-    p.cmbQVXConnector->setCurrentIndex(0);
-    p.cmbLocConnector->setCurrentIndex(0);
+    page0->selectFirstConnectors();
     page1()->clearScaleSelections();
-
     defaultCredentials();
+}
 
-    bool found = false;
+bool TfrmQMR000::readSettings()
+{
     try {
-        found = ReadSettingsFile();
+        return ReadSettingsFile();
     } catch (const SettingsFileError &e) {
         // The page keeps its defaults, and Save refuses until the file can be
         // read: otherwise those defaults would replace the real settings.
         unreadableSettingsFile_ = SettingsFilePath(context_.platform.driveCRoot());
         showError(e.text());
     }
-    if (found) {
-        p.edCommonHost->setText(s.CommonHost);
-        p.edCommonUser->setText(s.CommonUser);
-        p.edCommonPswd->setText(s.CommonPswd);
-        p.edCommonDBName->setText(s.CommonDBName);
-        p.edLocHost->setText(s.LocalHost);
-        p.edLocUser->setText(s.LocalUser);
-        p.edLocPswd->setText(s.LocalPswd);
-        p.edLocDBName->setText(s.LocalDBName);
-        p.edTillHost->setText(s.TillHost);
-        p.edTillUser->setText(s.TillUser);
-        p.edTillPswd->setText(s.TillPswd);
-        sTillDBName = s.TillDBName;
-        sAllowDBConnect = s.TillAllowDBConnect;
-        p.edCO->setText(s.TillCO);
-        p.edBranch->setText(s.TillBranch);
-        p.edKestrix->setText(s.TillKestrix);
+    return false;
+}
 
-        const auto fallback = [](QString &field, const char *value) {
-            if (field.isEmpty())
-                field = QString::fromLatin1(value);
-        };
-        fallback(s.PoleBaudRate, "9600");
-        fallback(s.PoleByteSize, "8");
-        fallback(s.PoleStopBits, "ONESTOPBIT");
-        fallback(s.PoleParity, "None");
-        fallback(s.ScaleBaudRate, "9600");
-        fallback(s.ScaleDataBits, "8");
-        fallback(s.ScaleStopBits, "1");
-        fallback(s.ScaleParity, "None");
-        fallback(s.ScaleMachine, "Others");
+void TfrmQMR000::openStoredSettings()
+{
+    WorkstationSettings &s = context_.settings;
+    page0->openConnections(s);
+    sTillDBName = s.TillDBName;
+    sAllowDBConnect = s.TillAllowDBConnect;
+    FillSerialDefaults(s);
 
-        p.edTillLoginWH->setText(s.TillLoginWH);
-        page1()->openCardDevice(s);
-        p.edCurrTillDBName->setText(sTillDBName);
-        p.chkAllowDBConnect->setChecked(sAllowDBConnect == u"Y");
-        p.chkLocStandAloneTill->setChecked(s.LocalStandAloneTill == u"Y");
-        page1()->openSignaturePad(s);
-        page2()->openCashGuard(s);
-        page1()->openRevmax(s);
-        // Ticking the biometrics group opens the common session; when that
-        // fails the rest of the opening does not run (the error box shows why).
-        page1()->openBiometrics(s);
-        page2()->openAltPrinters(s);
-        page1()->openPoleDisplay(s);
-        page1()->openScale(s);
-    }
-    p.edCommonHost->setFocus(Qt::OtherFocusReason);
+    page0->openLoginWarehouse(s);
+    page1()->openCardDevice(s);
+    page0->openLoginDatabase(s);
+    page1()->openSignaturePad(s);
+    page2()->openCashGuard(s);
+    page1()->openRevmax(s);
+    // Ticking the biometrics group opens the common session; when that
+    // fails the rest of the opening does not run (the error box shows why).
+    page1()->openBiometrics(s);
+    page2()->openAltPrinters(s);
+    page1()->openPoleDisplay(s);
+    page1()->openScale(s);
 }
 
 void TfrmQMR000::defaultCredentials()
 {
     // The defaults come from the Linux settings file installed with the
     // program, never from the program itself.
-    const QString user = context_.config.defaultSqlUser;
-    const QString password = context_.config.defaultSqlPassword;
-    ::Ui::ConnectionsPage &p = *page0->ui;
-    const std::pair<QLineEdit *, QLineEdit *> boxes[] = {
-        {p.edCommonUser, p.edCommonPswd}, {p.edTillUser, p.edTillPswd}, {p.edLocUser, p.edLocPswd}};
-    for (const auto &[userBox, passwordBox] : boxes) {
-        if (blank(userBox->text()))
-            userBox->setText(user);
-        if (blank(passwordBox->text()))
-            passwordBox->setText(password);
-    }
+    page0->fillDefaultCredentials(context_.config.defaultSqlUser, context_.config.defaultSqlPassword);
 }
 
 // ---------------------------------------------------------------- closing
@@ -367,25 +287,8 @@ void TfrmQMR000::btnCancelClick()
 
 void TfrmQMR000::acCancelExecute()
 {
-    if (!escapeClosesList_)
+    if (!escapeWatch_->closesList())
         btnCancelClick();
-}
-
-bool TfrmQMR000::eventFilter(QObject *watched, QEvent *event)
-{
-    // Every event of one Esc press passes here before the shortcut runs: the
-    // first one that sees a list dropped down marks the press as the list's.
-    const QEvent::Type type = event->type();
-    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Escape) {
-            if (type == QEvent::KeyRelease)
-                escapeClosesList_ = false;
-            else if (QApplication::activePopupWidget())
-                escapeClosesList_ = true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmQMR000::closeEvent(QCloseEvent *event)
@@ -423,190 +326,55 @@ void TfrmQMR000::btnConnectLocalClick()
 void TfrmQMR000::ConnectCommon()
 {
     WorkstationSettings &s = context_.settings;
-    ::Ui::ConnectionsPage &p = *page0->ui;
     ClearStatusPanel(*statusBar1_, 1);
-    if (blank(p.edCommonHost->text()) || blank(p.edCommonDBName->text())) {
+    if (blank(page0->commonHost()) || blank(page0->commonDBName())) {
         ShowStatusMessage(ErrorKind, QStringLiteral("Common Database Details Missing"), *statusBar1_, 1);
         return;
     }
-    s.CommonConnector = StoredConnectorCode(p.cmbCmnConnector->currentText());
-    s.CommonHost = p.edCommonHost->text();
-    s.CommonDBName = p.edCommonDBName->text();
-    s.CommonUser = p.edCommonUser->text();
-    s.CommonPswd = p.edCommonPswd->text();
-    SetScreenCursor(QStringLiteral("SQL"));
-    try {
-        context_.cData()->ConnectDB_Common();
-    } catch (...) {
-        commonConnString_.set(s.CommonConnString, s.CommonPswd);
-        showConnectionStrings();
-        SetScreenCursor(QStringLiteral("RESET"));
-        throw;
-    }
+    s.CommonConnector = StoredConnectorCode(page0->commonConnectorEntry());
+    page0->takeCommonConnection(s);
+    ScreenCursorScope wait(QStringLiteral("SQL"));
+    connectSession(ConnStringMemos::Common, s.CommonConnString, s.CommonPswd,
+                   [this] { context_.cData()->ConnectDB_Common(); });
     sCommonConnected = true;
-    p.lblCOmmonStatus->setText(QStringLiteral("Connected to: ") + s.CommonDBName);
-    p.lblCOmmonStatus->show();
-    p.lblConnecting->setText(QStringLiteral("* Loading Log-in Database List....."));
-    p.lblConnecting->setPalette(QPalette()); // the window's colours
-    p.lblConnecting->show();
+    page0->showCommonConnected(s.CommonDBName);
     letEventsRun();
-    commonConnString_.set(s.CommonConnString, s.CommonPswd);
-    showConnectionStrings();
+
+    LoadSQLDrivers();
+    page0->selectStoredConnectors(s);
+    LoadDatabases();
 
     try {
-        LoadSQLDrivers();
-        const std::pair<PickList *, QString> reselect[] = {{page0->cmnConnector.get(), s.CommonConnector},
-                                                            {page0->qvxConnector.get(), s.TillConnector},
-                                                            {page0->locConnector.get(), s.LocalConnector}};
-        for (const auto &[list, code] : reselect) {
-            if (blank(code))
-                list->setCurrentIndex(0);
-            else
-                SelectComboItem(code, *list, 1);
-        }
-        LoadDatabases();
-
-        try {
-            context_.mData()->ConnectDB_MST(s.CommonConnector, s.CommonHost, QStringLiteral("master"),
-                                            s.CommonUser, s.CommonPswd, QStringLiteral("N"));
-        } catch (const std::exception &) {
-            context_.dialogs.messageBox(QStringLiteral("Quorvex Server not Registered"));
-        }
-        p.lblMaster->show();
-
-        slc_LoadCombo(QStringLiteral("vcSvrCategory"), *page0->serverCategory, QStringLiteral("N"), QString(),
-                      QString());
-        if (!blank(s.CommonSvrCat))
-            SelectComboItem(s.CommonSvrCat, *page0->serverCategory, 1);
-
-        p.lblConnecting->setText(QStringLiteral("Log-in List Loaded. Ready to Connect..."));
-        // A palette rather than a style sheet: restyling a widget costs more
-        // than the rest of the action.
-        QPalette green = p.lblConnecting->palette();
-        green.setColor(QPalette::WindowText, Qt::darkGreen);
-        p.lblConnecting->setPalette(green);
-        letEventsRun();
-    } catch (...) {
-        SetScreenCursor(QStringLiteral("RESET"));
-        throw;
+        context_.mData()->ConnectDB_MST(s.CommonConnector, s.CommonHost, QStringLiteral("master"), s.CommonUser,
+                                        s.CommonPswd, QStringLiteral("N"));
+    } catch (const std::exception &) {
+        context_.dialogs.messageBox(QStringLiteral("Quorvex Server not Registered"));
     }
-    SetScreenCursor(QStringLiteral("RESET"));
+    page0->showMasterTried();
+
+    slc_LoadCombo(QStringLiteral("vcSvrCategory"), *page0->serverCategory, QStringLiteral("N"), QString(), QString());
+    if (!blank(s.CommonSvrCat))
+        SelectComboItem(s.CommonSvrCat, *page0->serverCategory, 1);
+
+    page0->showLogInListLoaded();
+    letEventsRun();
 }
 
 bool TfrmQMR000::LoadSQLDrivers()
 {
-    TcData &common = *context_.cData();
-    std::unique_ptr<SqlRows> rows;
-    try {
-        rows = common.open(joinLines({"SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK) ",
-                                      " ORDER BY [SQLDriver]"}));
-    } catch (const SqlError &) {
-        ShowSystemError(QStringLiteral("900001"), QStringLiteral("SQL Error Reading vcSysSQLDrivers"),
-                        QString::fromLatin1(QueryModuleName), QStringLiteral("LoadSQLDrivers"));
-        return false;
-    }
-    PickList *lists[] = {page0->cmnConnector.get(), page0->qvxConnector.get(), page0->locConnector.get()};
-    std::vector<PickEntry> entries;
-    entries.reserve(size_t(rows->rowCountHint()) + 1);
-    entries.push_back({QStringLiteral("*NONE* - No Provider"), {}});
-    // The three lists get the same entries, each in one step.
-    const auto fill = [&] {
-        for (PickList *list : lists) {
-            list->clear();
-            list->addItems(entries);
-        }
-    };
-    try {
-        int driver = -1;
-        int description = -1;
-        while (rows->next()) {
-            if (driver < 0) {
-                driver = rows->columnIndex(QStringLiteral("SQLDriver"));
-                description = rows->columnIndex(QStringLiteral("Description"));
-            }
-            QString held[2];
-            entries.push_back({CodeAndText(FieldView(*rows, driver, held[0]), FieldView(*rows, description, held[1])),
-                               {}});
-        }
-    } catch (const SqlError &) {
-        // A read that fails part-way is reported as a failed read; the lists
-        // keep the entries read before it.
-        fill();
-        ShowSystemError(QStringLiteral("900001"), QStringLiteral("SQL Error Reading vcSysSQLDrivers"),
-                        QString::fromLatin1(QueryModuleName), QStringLiteral("LoadSQLDrivers"));
-        return false;
-    }
-    fill();
-    return true;
+    PickList *const lists[] = {page0->cmnConnector.get(), page0->qvxConnector.get(), page0->locConnector.get()};
+    return ReadSQLDrivers(commonRows(), ShowSystemError, lists);
 }
 
 bool TfrmQMR000::LoadDatabases()
 {
-    TcData &common = *context_.cData();
-    ::Ui::ConnectionsPage &p = *page0->ui;
-    std::unique_ptr<SqlRows> rows;
-    try {
-        rows = common.open(joinLines({"SELECT [DisplayName], [DBDbase], [DefCO], [DefBranch], [DBHost] ",
-                                      " FROM vcSettings WITH (NOLOCK)", " ORDER BY [DisplaySeq]"}));
-    } catch (const SqlError &) {
-        ShowSystemError(QStringLiteral("900001"), QStringLiteral("SQL Error Reading vcMachines"),
-                        QString::fromLatin1(QueryModuleName), QStringLiteral("LoadDatabases"));
-        return false;
-    }
-    PickList &list = *page0->tillDBName;
-    list.clear();
-    QString rememberedHost;
-    QString rememberedDatabase;
-    const QString tillHost = p.edTillHost->text();
-    // The entries go into the list in one step, those read before a failure too.
-    std::vector<PickEntry> entries;
-    entries.reserve(size_t(rows->rowCountHint()));
-    try {
-        int name = -1, dbase = -1, company = -1, branch = -1, dbHost = -1;
-        while (rows->next()) {
-            if (name < 0) {
-                name = rows->columnIndex(QStringLiteral("DisplayName"));
-                dbase = rows->columnIndex(QStringLiteral("DBDbase"));
-                company = rows->columnIndex(QStringLiteral("DefCO"));
-                branch = rows->columnIndex(QStringLiteral("DefBranch"));
-                dbHost = rows->columnIndex(QStringLiteral("DBHost"));
-            }
-            QString host = FieldText(*rows, dbHost);
-            QString database = FieldText(*rows, dbase);
-            QString held[3];
-            const QStringView nameText = FieldView(*rows, name, held[0]);
-            const QStringView companyText = FieldView(*rows, company, held[1]);
-            const QStringView branchText = FieldView(*rows, branch, held[2]);
-            QString display;
-            display.reserve(nameText.size() + companyText.size() + branchText.size() + 4);
-            display.append(nameText).append(QLatin1String(" [")).append(companyText).append(QLatin1Char('-'));
-            display.append(branchText).append(QLatin1Char(']'));
-            if (host == tillHost && database == sTillDBName) {
-                rememberedHost = host;
-                rememberedDatabase = database;
-            }
-            entries.push_back({display, {display, std::move(database), std::move(host)}});
-        }
-    } catch (const SqlError &) {
-        list.addItems(std::move(entries));
-        list.setCurrentIndex(-1);
-        ShowSystemError(QStringLiteral("900001"), QStringLiteral("SQL Error Reading vcMachines"),
-                        QString::fromLatin1(QueryModuleName), QStringLiteral("LoadDatabases"));
-        return false;
-    }
-    list.addItems(std::move(entries));
-    // Only a stored host and name pick an entry; the list itself picks none.
-    list.setCurrentIndex(-1);
-    if (!blank(rememberedDatabase)) {
-        for (int i = 0; i < list.count(); ++i) {
-            if (TrimBlanks(list.columnText(i, 1)) == TrimBlanks(rememberedDatabase)
-                && TrimBlanks(list.columnText(i, 2)) == TrimBlanks(rememberedHost)) {
-                list.setCurrentIndex(i);
-                break;
-            }
-        }
-    }
-    return true;
+    return ReadDatabases(commonRows(), ShowSystemError, *page0->tillDBName, page0->tillHost(), sTillDBName);
+}
+
+LookupRowSource TfrmQMR000::commonRows() const
+{
+    TcData *common = context_.cData();
+    return [common](const QString &sql) { return common->open(sql); };
 }
 
 void TfrmQMR000::cmbTillDBNameChange()
@@ -622,123 +390,86 @@ void TfrmQMR000::cmbTillDBNameEnter()
     runAction([this] {
         if (sCommonConnected)
             GetMachineInfo();
-        page0->ui->edCO->setFocus(Qt::OtherFocusReason);
+        page0->focusCompany();
     });
 }
 
 bool TfrmQMR000::GetMachineInfo()
 {
-    ::Ui::ConnectionsPage &p = *page0->ui;
     sTillDBName = ComboColumnText(*page0->tillDBName, 1);
     TcData &common = *context_.cData();
     common.Close_Query_Common();
-    const QString sql = QStringLiteral("SELECT * FROM vcSettings WITH (NOLOCK)\r\n")
-        + QStringLiteral(" WHERE [Suite] = ") + QuotedSql(QStringLiteral("QUORVEX")) + QStringLiteral("\r\n")
-        + QStringLiteral("   AND [DBDBase] = ") + QuotedSql(sTillDBName);
-    QString driverCode;
-    try {
-        std::unique_ptr<SqlRows> rows = common.open(sql);
-        if (rows->next()) {
-            driverCode = rows->value(QStringLiteral("DBConnector")).toString();
-            p.edTillHost->setText(rows->value(QStringLiteral("DBHost")).toString());
-            p.edTillUser->setText(rows->value(QStringLiteral("DBUser")).toString());
-            p.edTillPswd->setText(rows->value(QStringLiteral("DBPswd")).toString());
-            p.edCO->setText(rows->value(QStringLiteral("DefCO")).toString());
-            p.edBranch->setText(rows->value(QStringLiteral("DefBranch")).toString());
-        }
-    } catch (const SqlError &) {
-        ShowSystemError(QStringLiteral("900001"), QStringLiteral("SQL Error Reading vcMachines"),
-                        QString::fromLatin1(QueryModuleName), QStringLiteral("GetMachineInfo"));
-        common.Close_Query_Common();
-        return false;
-    }
+    std::optional<MachineRecord> record;
+    const bool read = ReadMachineRecord(commonRows(), ShowSystemError, sTillDBName, record);
     common.Close_Query_Common();
-    if (!blank(driverCode))
-        SelectComboItem(driverCode, *page0->qvxConnector, 1);
-    return true;
+    if (read && record)
+        page0->openMachineRecord(*record);
+    return read;
 }
 
 void TfrmQMR000::ConnectDBHost()
 {
     WorkstationSettings &s = context_.settings;
-    ::Ui::ConnectionsPage &p = *page0->ui;
     if (!ValidateEntries())
         return;
     ClearStatusPanel(*statusBar1_, 1);
     sTillDBName = ComboColumnText(*page0->tillDBName, 1);
-    if (blank(p.edTillHost->text()) || blank(sTillDBName)) {
+    if (blank(page0->tillHost()) || blank(sTillDBName)) {
         ShowStatusMessage(ErrorKind, QStringLiteral("Host Database Details NOT Set"), *statusBar1_, 1);
         return;
     }
-    sQVXConnector = StoredConnectorCode(p.cmbQVXConnector->currentText());
-    SetScreenCursor(QStringLiteral("SQL"));
-    try {
-        context_.gData()->ConnectDB_QVX(sQVXConnector, p.edTillHost->text(), sTillDBName, p.edTillUser->text(),
-                                        p.edTillPswd->text(), QStringLiteral("N"));
-        quorvexConnString_.set(s.TillConnString, p.edTillPswd->text());
-        showConnectionStrings();
-        s.WorkCO = p.edCO->text();
-        s.WorkBranch = p.edBranch->text();
-        sld_LoadCombo(QStringLiteral("SysWH"), *page0->warehouse, QStringLiteral("*BLANK*"), QString(), QString(),
-                      QString());
-        if (!blank(p.edTillLoginWH->text()))
-            SelectComboItem(p.edTillLoginWH->text(), *page0->warehouse, 1);
-    } catch (...) {
-        quorvexConnString_.set(s.TillConnString, p.edTillPswd->text());
-        showConnectionStrings();
-        SetScreenCursor(QStringLiteral("RESET"));
-        throw;
-    }
-    p.lblConnecting->hide();
-    p.lblTillDBStatus->setText(QStringLiteral(">> Connected to : ") + sTillDBName);
-    p.lblTillDBStatus->show();
-    SetScreenCursor(QStringLiteral("RESET"));
+    sQVXConnector = StoredConnectorCode(page0->tillConnectorEntry());
+    ScreenCursorScope wait(QStringLiteral("SQL"));
+    const QString password = page0->tillPassword();
+    connectSession(ConnStringMemos::Quorvex, s.TillConnString, password, [&] {
+        context_.gData()->ConnectDB_QVX(sQVXConnector, page0->tillHost(), sTillDBName, page0->tillUser(), password,
+                                        QStringLiteral("N"));
+    });
+    s.WorkCO = page0->company();
+    s.WorkBranch = page0->branch();
+    sld_LoadCombo(QStringLiteral("SysWH"), *page0->warehouse, QStringLiteral("*BLANK*"), QString(), QString(),
+                  QString());
+    if (!blank(page0->loginWarehouse()))
+        SelectComboItem(page0->loginWarehouse(), *page0->warehouse, 1);
+    page0->showTillConnected(sTillDBName);
 }
 
 void TfrmQMR000::ConnectLocal()
 {
     WorkstationSettings &s = context_.settings;
-    ::Ui::ConnectionsPage &p = *page0->ui;
     ClearStatusPanel(*statusBar1_, 1);
-    if (blank(p.edLocHost->text()) || blank(p.edLocDBName->text())) {
+    if (blank(page0->localHost()) || blank(page0->localDBName())) {
         ShowStatusMessage(ErrorKind, QStringLiteral("Local Database Details not Entered"), *statusBar1_, 1);
         return;
     }
-    s.LocalConnector = StoredConnectorCode(p.cmbLocConnector->currentText());
-    s.LocalHost = p.edLocHost->text();
-    s.LocalDBName = p.edLocDBName->text();
-    s.LocalUser = p.edLocUser->text();
-    s.LocalPswd = p.edLocPswd->text();
-    SetScreenCursor(QStringLiteral("SQL"));
-    try {
-        context_.tData()->ConnectDB_TIL();
-    } catch (...) {
-        tillConnString_.set(s.LocalConnString, s.LocalPswd);
+    page0->takeLocalConnection(s);
+    ScreenCursorScope wait(QStringLiteral("SQL"));
+    connectSession(ConnStringMemos::Till, s.LocalConnString, s.LocalPswd,
+                   [this] { context_.tData()->ConnectDB_TIL(); });
+    page0->showLocalConnected();
+}
+
+void TfrmQMR000::connectSession(int memo, const QString &connString, const QString &password,
+                                const std::function<void()> &sessionConnect)
+{
+    // The memo shows the string the session built, whether it connected or not.
+    const auto showString = [&] {
+        memos_->set(ConnStringMemos::Memo(memo), connString, password);
         showConnectionStrings();
-        SetScreenCursor(QStringLiteral("RESET"));
+    };
+    try {
+        sessionConnect();
+    } catch (...) {
+        showString();
         throw;
     }
-    tillConnString_.set(s.LocalConnString, s.LocalPswd);
-    showConnectionStrings();
-    p.lblLocalStatus->show();
-    SetScreenCursor(QStringLiteral("RESET"));
+    showString();
 }
 
 void TfrmQMR000::showConnectionStrings()
 {
     // The memos follow the password boxes: masked while they are masked.
-    const bool reveal = !IsMasked(page0->ui->edCommonPswd);
-    const auto shown = [reveal](const ShownConnString &c) { return reveal ? c.raw : c.masked; };
-    // Setting a memo's text lays out a whole document: only changed texts are set.
-    const std::pair<QPlainTextEdit *, QString> memos[] = {{ui->memCommon, shown(commonConnString_)},
-                                                          {ui->memQuorvex, shown(quorvexConnString_)},
-                                                          {ui->memTill, shown(tillConnString_)}};
-    for (size_t i = 0; i < std::size(memos); ++i) {
-        if (memos[i].second == memoTexts_[i])
-            continue;
-        memoTexts_[i] = memos[i].second;
-        memos[i].first->setPlainText(memos[i].second);
-    }
+    memos_->show(page0->passwordsShown());
 }
 
 // ---------------------------------------------------------------- validation and save
@@ -746,100 +477,42 @@ void TfrmQMR000::showConnectionStrings()
 bool TfrmQMR000::ValidateEntries()
 {
     WorkstationSettings &s = context_.settings;
-    ::Ui::ConnectionsPage &p = *page0->ui;
-
     sFixIP = QStringLiteral("N");
     sFormat = QStringLiteral("A");
     sAllowDBConnect = QStringLiteral("N");
     sStandAlone = QStringLiteral("Y");
-    const QString no = QStringLiteral("N");
-    s.ScaleAttached = no;
-    s.PoleAttached = no;
-    s.DeviceActive = no;
-    s.DeviceIni.clear();
-    s.DeviceUseCP = no;
-    s.DeviceCP.clear();
-    s.DeviceUseIP = no;
-    s.DeviceIPAddr.clear();
-    s.DeviceIPPort.clear();
-    s.RevmaxActive = no;
-    s.RevmaxURL.clear();
-    s.BDActive = no;
-    s.BDDeviceCode.clear();
-    s.BDDeviceName.clear();
-    s.SignPad = no;
-    s.SignPadType.clear();
-    s.TillLoginWH.clear();
+    ClearPeripheralSettings(s);
 
+    // The checks in the save's order; the first failure stops the save.
+    const auto fails = [this](const std::optional<PageCheckFailure> &failure) {
+        if (failure)
+            failCheck(*failure);
+        return failure.has_value();
+    };
     page2()->takeAltPrinters(s);
-    if (auto failure = page1()->takeCardDevice(s)) {
-        failCheck(failure->message, failure->focus, 1);
+    if (fails(page1()->takeCardDevice(s)))
         return false;
-    }
-    if (p.chkAllowDBConnect->isChecked())
+    if (page0->allowDBConnect())
         sAllowDBConnect = QStringLiteral("Y");
-    if (!p.chkLocStandAloneTill->isChecked())
+    if (!page0->standAloneTill())
         sStandAlone = QStringLiteral("N");
     page1()->takeSignaturePad(s);
 
-    sCmnConnector = ConnectorCodeOf(p.cmbCmnConnector->currentText());
-    if (blank(sCmnConnector)) {
-        failCheck(QStringLiteral("Select the Common DB Connection Driver"), p.cmbCmnConnector, -1);
+    sCmnConnector = ConnectorCodeOf(page0->commonConnectorEntry());
+    sQVXConnector = ConnectorCodeOf(page0->tillConnectorEntry());
+    sLocConnector = ConnectorCodeOf(page0->localConnectorEntry());
+    if (fails(page0->checkConnectorsAndHosts()))
         return false;
-    }
-    sQVXConnector = ConnectorCodeOf(p.cmbQVXConnector->currentText());
-    if (blank(sQVXConnector)) {
-        failCheck(QStringLiteral("Select the Database Connection Driver"), p.cmbQVXConnector, -1);
-        return false;
-    }
-    sLocConnector = ConnectorCodeOf(p.cmbLocConnector->currentText());
-    if (blank(sLocConnector)) {
-        failCheck(QStringLiteral("Select the Local DB Connection Driver"), p.cmbLocConnector, -1);
-        return false;
-    }
-    if (blank(p.edCommonHost->text())) {
-        failCheck(QStringLiteral("Enter the Common Database HOST Name"), p.edCommonHost, -1);
-        return false;
-    }
-    if (blank(p.edCommonDBName->text())) {
-        failCheck(QStringLiteral("Enter the Common Database Name"), p.edCommonDBName, -1);
-        return false;
-    }
-    if (blank(p.edTillHost->text())) {
-        failCheck(QStringLiteral("Enter the Default Till Log-In HOST Name"), p.edTillHost, -1);
-        return false;
-    }
-
     defaultCredentials();
+    sTillDBName = page0->tillDBNameToSave(sTillDBName);
+    if (fails(page0->checkTillLogIn(sTillDBName)))
+        return false;
 
-    if (blank(sTillDBName) && !blank(p.edCurrTillDBName->text()))
-        sTillDBName = p.edCurrTillDBName->text();
-    if (blank(sTillDBName)) {
-        failCheck(QStringLiteral("Enter the Default Till Database User Code"), p.cmbTillDBName, -1);
-        return false;
-    }
-    if (blank(p.edCO->text())) {
-        failCheck(QStringLiteral("Enter the Default Till Company"), p.cmbTillDBName, -1);
-        return false;
-    }
-    if (blank(p.edBranch->text())) {
-        failCheck(QStringLiteral("Enter the Default Till Branch"), p.cmbTillDBName, -1);
-        return false;
-    }
-
-    s.TillLoginWH = ConnectorCodeOf(p.cmbWH->currentText());
+    page0->takeLoginWarehouse(s);
     page2()->takeCashGuard(s);
     page1()->takeRevmax(s);
     page1()->takeBiometrics(s);
-    if (auto failure = page1()->takePoleDisplay(s)) {
-        failCheck(failure->message, failure->focus, 1);
-        return false;
-    }
-    if (auto failure = page1()->takeScale(s)) {
-        failCheck(failure->message, failure->focus, 1);
-        return false;
-    }
-    return true;
+    return !fails(page1()->takePoleDisplay(s)) && !fails(page1()->takeScale(s));
 }
 
 void TfrmQMR000::btnSaveClick()
@@ -850,7 +523,6 @@ void TfrmQMR000::btnSaveClick()
 void TfrmQMR000::Save()
 {
     WorkstationSettings &s = context_.settings;
-    ::Ui::ConnectionsPage &p = *page0->ui;
     ClearStatusPanel(*statusBar1_, 1);
     if (!unreadableSettingsFile_.isEmpty()) {
         // The settings on disk were never shown; saving would replace them.
@@ -862,10 +534,7 @@ void TfrmQMR000::Save()
     if (!ValidateEntries())
         return;
     if (!sCommonConnected) {
-        s.CommonHost = p.edCommonHost->text();
-        s.CommonDBName = p.edCommonDBName->text();
-        s.CommonUser = p.edCommonUser->text();
-        s.CommonPswd = p.edCommonPswd->text();
+        page0->takeCommonConnection(s);
         ScreenCursorScope wait(QStringLiteral("SQL"));
         context_.cData()->ConnectDB_Common();
     }
@@ -873,7 +542,7 @@ void TfrmQMR000::Save()
     if (!WriteRegistry(currentSettingsPage()))
         return;
 
-    if (p.chkRegSSL->isChecked())
+    if (page0->registerSSL())
         RegisterSSLLibraries(context_.platform, s.AppFolder);
 
     ShowSystemMessage(QStringLiteral("This Machine is now registered to use the\r\rQ U O R V E X\r\rSystem"), 0);
@@ -882,7 +551,6 @@ void TfrmQMR000::Save()
 
 SettingsPage TfrmQMR000::currentSettingsPage() const
 {
-    const ::Ui::ConnectionsPage &p = *page0->ui;
     SettingsPage page;
     page.sFormat = sFormat;
     page.sCmnConnector = sCmnConnector;
@@ -892,21 +560,7 @@ SettingsPage TfrmQMR000::currentSettingsPage() const
     page.sTillDBName = sTillDBName;
     page.sAllowDBConnect = sAllowDBConnect;
     page.sFixIP = sFixIP;
-    page.edCommonHost = p.edCommonHost->text();
-    page.edCommonUser = p.edCommonUser->text();
-    page.edCommonPswd = p.edCommonPswd->text();
-    page.edCommonDBName = p.edCommonDBName->text();
-    page.cmbServerCategory = p.cmbServerCategory->currentText();
-    page.edLocHost = p.edLocHost->text();
-    page.edLocUser = p.edLocUser->text();
-    page.edLocPswd = p.edLocPswd->text();
-    page.edLocDBName = p.edLocDBName->text();
-    page.edTillHost = p.edTillHost->text();
-    page.edTillUser = p.edTillUser->text();
-    page.edTillPswd = p.edTillPswd->text();
-    page.edCO = p.edCO->text();
-    page.edBranch = p.edBranch->text();
-    page.edKestrix = p.edKestrix->text();
+    page0->takeSettingsPage(page);
     return page;
 }
 
@@ -914,10 +568,7 @@ SettingsPage TfrmQMR000::currentSettingsPage() const
 
 void TfrmQMR000::acShowPswdExecute()
 {
-    ::Ui::ConnectionsPage &p = *page0->ui;
-    const bool reveal = IsMasked(p.edCommonPswd);
-    for (QLineEdit *box : {p.edCommonPswd, p.edTillPswd, p.edLocPswd})
-        SetHashMask(box, !reveal);
+    page0->togglePasswords();
     showConnectionStrings();
 }
 
@@ -934,10 +585,7 @@ void TfrmQMR000::systemCommand(int command)
 
 void TfrmQMR000::SystemView()
 {
-    ::Ui::ConnectionsPage &p = *page0->ui;
-    const bool reveal = IsMasked(p.edCommonUser);
-    for (QLineEdit *box : {p.edCommonUser, p.edCommonPswd, p.edTillUser, p.edTillPswd, p.edLocUser, p.edLocPswd})
-        SetHashMask(box, !reveal);
+    page0->toggleCredentials();
     showConnectionStrings();
 }
 

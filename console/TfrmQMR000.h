@@ -3,11 +3,14 @@
 // the log-in gate, shows the stored settings, tests the three connections and
 // saves the settings file.
 
+#include "console/WindowCommands.h"
+#include "lists/LookupList.h"
 #include "settings/SettingsFile.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QMenu;
 
@@ -20,13 +23,13 @@ namespace qmr {
 class AppContext;
 class StatusBar;
 class ConnectionsPage;
-class DevicesPage1;
-class DevicesPage2;
+class CounterDevicesPage;
+class CashGuardPrintersPage;
 class PickList;
-
-// A connection string as the "..." memos show it: the password's characters as
-// "#" each, the rest as built.
-QString MaskedConnectString(const QString &connString, const QString &password);
+class ConnStringMemos;
+class ListEscapeWatch;
+struct PageCheckFailure;
+struct WorkstationSettings;
 
 class TfrmQMR000 : public QMainWindow {
     Q_OBJECT
@@ -34,29 +37,16 @@ public:
     explicit TfrmQMR000(AppContext &context, QWidget *parent = nullptr);
     ~TfrmQMR000() override;
 
-    // The window-menu command that reveals the user codes and passwords.
-    static constexpr int SystemViewCommand = 1026;
-
-    ::Ui::TfrmQMR000 *ui;
-    ConnectionsPage *page0 = nullptr; // tab 0; the window is built once the operator is accepted
+    // Tests and the bench read the console's own state through this
+    // (tests/support/ConsoleAccess.h); everything else they do through the window.
+    struct TestAccess;
     // Tabs 1 and 2, hidden behind tab 0 until the operator is accepted: they
     // are built when first needed (at the latest right after the log-in), so
     // that the window reaches the log-in window without them.
-    DevicesPage1 *page1();
-    DevicesPage2 *page2();
+    CounterDevicesPage *page1();
+    CashGuardPrintersPage *page2();
     StatusBar *statusBar1() const { return statusBar1_; }
     QMenu *windowMenu() const { return windowMenu_; }
-
-    // Console fields.
-    bool sCommonConnected = false;
-    QString sFormat;
-    QString sFixIP = QStringLiteral("N");
-    QString sAllowDBConnect = QStringLiteral("N");
-    QString sStandAlone;
-    QString sTillDBName;
-    QString sQVXConnector;
-    QString sCmnConnector;
-    QString sLocConnector;
 
     // The opening sequence; runs once, on first show (tests may call it directly).
     void FormShow();
@@ -98,24 +88,43 @@ public:
 protected:
     void setVisible(bool visible) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    ::Ui::TfrmQMR000 *ui;
+    ConnectionsPage *page0 = nullptr; // tab 0; the window is built once the operator is accepted
+
+    // Console fields.
+    bool sCommonConnected = false;
+    QString sFormat;
+    QString sFixIP = QStringLiteral("N");
+    QString sAllowDBConnect = QStringLiteral("N");
+    QString sStandAlone;
+    QString sTillDBName;
+    QString sQVXConnector;
+    QString sCmnConnector;
+    QString sLocConnector;
+
     void acCancelExecute();
     void buildWindow();
     void buildDevicePages();
+    void buildShortcuts();
+    // The opening's steps after the log-in.
+    void openPages();
+    bool readSettings(); // true when a settings file was read
+    void openStoredSettings();
     bool accepted_ = false; // the log-in gate accepted an operator
-    bool escapeClosesList_ = false; // the Esc being pressed closes a dropped-down list
-    DevicesPage1 *page1_ = nullptr;
-    DevicesPage2 *page2_ = nullptr;
-    QString memoTexts_[3]; // what the three connection-string memos show
+    ListEscapeWatch *escapeWatch_ = nullptr; // whether the Esc being pressed closes a dropped-down list
+    CounterDevicesPage *page1_ = nullptr;
+    CashGuardPrintersPage *page2_ = nullptr;
     // Runs one action; a raised failure is shown in the standard error box.
     void runAction(const std::function<void()> &action);
     void showError(const QString &text);
-    void failCheck(const QString &message, QWidget *focus, int tab);
+    void failCheck(const PageCheckFailure &failure);
     void defaultCredentials();
     void showConnectionStrings();
     void FormClose();
+    // The common session's rows, for the readers below the window.
+    LookupRowSource commonRows() const;
 
     AppContext &context_;
     StatusBar *statusBar1_ = nullptr;
@@ -123,21 +132,11 @@ private:
     bool opened_ = false;
     bool closing_ = false;
     QString unreadableSettingsFile_;
-    // The last connection strings as the sessions built them, and masked with
-    // the password they were built with; the memos show the masked text unless
-    // the passwords are revealed.
-    struct ShownConnString {
-        QString raw;
-        QString masked;
-        void set(const QString &text, const QString &password)
-        {
-            raw = text;
-            masked = MaskedConnectString(text, password);
-        }
-    };
-    ShownConnString commonConnString_;
-    ShownConnString quorvexConnString_;
-    ShownConnString tillConnString_;
+    std::unique_ptr<ConnStringMemos> memos_;
+    // Runs one session's connect (the wait on the database), then shows the
+    // connection string it built in its memo, whether it connected or not.
+    void connectSession(int memo, const QString &connString, const QString &password,
+                        const std::function<void()> &sessionConnect);
 };
 
 } // namespace qmr

@@ -6,6 +6,7 @@
 #include "db/ConnectString.h"
 #include "db/ErrorLog.h"
 
+#include <functional>
 #include <optional>
 
 namespace qmr {
@@ -84,6 +85,34 @@ QString sqlErrorBoxText(const QString &reason)
     return QStringLiteral("SQL Error\r") + reason;
 }
 
+// How one module's *_ExecSQL runs a buffer; every one of them is execBuffer
+// with its own rules.
+struct ExecRules {
+    QString logPath = {}; // where a failed batch is logged
+    bool transaction = true; // the batch runs in one transaction
+    bool clearErrorMessage = false; // ErrorMessage is cleared first
+    bool runEmpty = false; // an empty buffer is sent too, as the empty text
+    bool errorBox = false; // a failure shows "SQL Error" and the reason in a message box
+    std::function<bool()> ready = {}; // run before a batch is sent; false: nothing is sent, the call fails
+    std::function<void(const QString &)> failed = {}; // told the failure's text
+};
+
+bool execBuffer(AppContext &context, DbSession &session, QStringList &buffer, const ExecRules &rules)
+{
+    if (rules.clearErrorMessage)
+        context.settings.ErrorMessage.clear();
+    if (buffer.isEmpty() && !rules.runEmpty)
+        return true;
+    if (rules.ready && !rules.ready())
+        return false;
+    const std::optional<QString> failure = runBatch(session, buffer, rules.transaction, rules.logPath);
+    if (failure && rules.errorBox)
+        context.dialogs.messageBox(sqlErrorBoxText(*failure));
+    if (failure && rules.failed)
+        rules.failed(*failure);
+    return !failure;
+}
+
 void attachPolicy(DbSession &session, ConnectionLostHandler handler)
 {
     session.localFailover = true;
@@ -121,20 +150,16 @@ bool TcfgData::ConnectDB_CFG(const QString &xDBConnector, const QString &xHost, 
 
 bool TcfgData::con_ExecSQL(int xMemoNo)
 {
-    QStringList &buffer = memo(context_, xMemoNo);
-    if (buffer.isEmpty())
-        return true;
-    return !runBatch(controlDB_, buffer, true,
-                     SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Config.TXT")));
+    return execBuffer(
+        context_, controlDB_, memo(context_, xMemoNo),
+        {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Config.TXT"))});
 }
 
 bool TcfgData::cfg_ExecSQL(int xMemoNo)
 {
-    QStringList &buffer = memo(context_, xMemoNo);
-    if (buffer.isEmpty())
-        return true;
-    return !runBatch(configDB_, buffer, true,
-                     SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Config.TXT")));
+    return execBuffer(
+        context_, configDB_, memo(context_, xMemoNo),
+        {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Config.TXT"))});
 }
 
 RetryMode TcfgData::ControlDBConnectionLost(LossCause cause, RetryMode proposed)
@@ -180,10 +205,9 @@ void TcData::Close_Query_Common()
 bool TcData::cmn_ExecSQL()
 {
     // No empty-buffer test here: the empty text is sent like any batch.
-    const std::optional<QString> failure =
-        runBatch(quorvexCommon_, context_.SQLMemo1, true,
-                 SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("CMNSQLError.TXT")));
-    return !failure;
+    return execBuffer(
+        context_, quorvexCommon_, context_.SQLMemo1,
+        {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("CMNSQLError.TXT")), .runEmpty = true});
 }
 
 RetryMode TcData::QuorvexCommonConnectionLost(LossCause cause, RetryMode proposed)
@@ -274,44 +298,30 @@ QString TgData::QVX_GetSPID()
 
 bool TgData::qvx_ExecSQL(int xMemoNo)
 {
-    context_.settings.ErrorMessage.clear();
-    QStringList &buffer = memo(context_, xMemoNo);
-    if (buffer.isEmpty())
-        return true;
-    const std::optional<QString> failure =
-        runBatch(quorvex_, buffer, true,
-                 SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Quorvex.TXT")));
-    if (failure)
-        context_.dialogs.messageBox(sqlErrorBoxText(*failure));
-    return !failure;
+    return execBuffer(
+        context_, quorvex_, memo(context_, xMemoNo),
+        {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Quorvex.TXT")),
+         .clearErrorMessage = true,
+         .errorBox = true});
 }
 
 bool TgData::qvx_ExecSQL_NoTrans(int xMemoNo)
 {
-    context_.settings.ErrorMessage.clear();
-    QStringList &buffer = memo(context_, xMemoNo);
-    if (buffer.isEmpty())
-        return true;
-    const std::optional<QString> failure =
-        runBatch(quorvex_, buffer, false,
-                 SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Quorvex.TXT")));
-    if (failure)
-        context_.dialogs.messageBox(sqlErrorBoxText(*failure));
-    return !failure;
+    return execBuffer(
+        context_, quorvex_, memo(context_, xMemoNo),
+        {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-Quorvex.TXT")),
+         .transaction = false,
+         .clearErrorMessage = true,
+         .errorBox = true});
 }
 
 bool TgData::rem_ExecSQL(int xMemoNo)
 {
-    context_.settings.ErrorMessage.clear();
-    QStringList &buffer = memo(context_, xMemoNo);
-    if (buffer.isEmpty())
-        return true;
-    const std::optional<QString> failure =
-        runBatch(remoteDB_, buffer, true,
-                 SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-RemoteDB.TXT")));
-    if (failure)
-        context_.dialogs.messageBox(sqlErrorBoxText(*failure));
-    return !failure;
+    return execBuffer(
+        context_, remoteDB_, memo(context_, xMemoNo),
+        {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("SQL\\SQLError-RemoteDB.TXT")),
+         .clearErrorMessage = true,
+         .errorBox = true});
 }
 
 RetryMode TgData::QuorvexConnectionLost(LossCause cause, RetryMode proposed)
@@ -358,11 +368,9 @@ void TmData::Disconnect_MST()
 
 bool TmData::mst_ExecSQL()
 {
-    context_.settings.ErrorMessage.clear();
-    if (context_.SQLMemo1.isEmpty())
-        return true;
-    return !runBatch(masterDB_, context_.SQLMemo1, true,
-                     SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("MasterDBError.TXT")));
+    return execBuffer(context_, masterDB_, context_.SQLMemo1,
+                      {.logPath = SqlErrorLogPath(context_.settings.AppFolder, QStringLiteral("MasterDBError.TXT")),
+                       .clearErrorMessage = true});
 }
 
 RetryMode TmData::MasterDBConnectionLost(LossCause cause, RetryMode proposed)
@@ -416,21 +424,22 @@ void TtData::CloseDB_TIL()
 bool TtData::til_ExecSQL(int xMemoNo)
 {
     WorkstationSettings &s = context_.settings;
-    s.ErrorMessage.clear();
-    QStringList &buffer = memo(context_, xMemoNo);
-    if (buffer.isEmpty())
-        return true;
-    if (!quorvexTILL_.isConnected() && !ConnectDB_TIL()) {
+    // The till session reconnects on demand; the failure texts go to ErrorMessage.
+    const auto ready = [this, &s] {
+        if (quorvexTILL_.isConnected() || ConnectDB_TIL())
+            return true;
         s.ErrorMessage = QLatin1String(ModuleTIL) + QStringLiteral(".til_ExecSQL - Not connected to the TILL database.");
         return false;
-    }
-    const std::optional<QString> failure =
-        runBatch(quorvexTILL_, buffer, true, SqlErrorLogPath(s.SQLFolder, QStringLiteral("SQLError-TILL.log")));
-    if (failure) {
+    };
+    const auto failed = [&s](const QString &reason) {
         s.ErrorMessage = QLatin1String(QueryModuleName)
-            + QStringLiteral(".til_ExecSQL - Error Executing SQL Command. Reason: ") + *failure;
-    }
-    return !failure;
+            + QStringLiteral(".til_ExecSQL - Error Executing SQL Command. Reason: ") + reason;
+    };
+    return execBuffer(context_, quorvexTILL_, memo(context_, xMemoNo),
+                      {.logPath = SqlErrorLogPath(s.SQLFolder, QStringLiteral("SQLError-TILL.log")),
+                       .clearErrorMessage = true,
+                       .ready = ready,
+                       .failed = failed});
 }
 
 void TtData::QuorvexTILLAfterConnect()

@@ -11,6 +11,7 @@
 #include "fleet/PageFile.h"
 #include "lists/SysLoadCommon.h"
 #include "lists/SysLoadData.h"
+#include "registration/ConsoleReaders.h"
 #include "platform/Platform.h"
 #include "platform/Windows1252.h"
 #include "settings/MachineIdentity.h"
@@ -338,7 +339,7 @@ bool Run::checkPage(ConsoleEntries page)
     ConsoleFields fields;
     fields.sTillDBName = page.edCurrTillDBName;
     fields.sAllowDBConnect = fields_.sAllowDBConnect;
-    const std::optional<ConsoleCheck> failure =
+    const std::optional<ConsoleCheckFailure> failure =
         RunConsoleChecks(page, fields, s_, context_.config.defaultSqlUser, context_.config.defaultSqlPassword);
     report_.checks.clear();
     const ConsoleCheck *checks = ConsoleChecks();
@@ -348,7 +349,7 @@ bool Run::checkPage(ConsoleEntries page)
         c.name = QLatin1String(checks[i].name);
         if (failure && failure->number == c.number) {
             c.result = ApplyCheck::Failed;
-            c.message = QString::fromUtf8(checks[i].message);
+            c.message = failure->message;
         } else if (!failure || c.number < failure->number) {
             c.result = ApplyCheck::Passed;
         }
@@ -357,7 +358,7 @@ bool Run::checkPage(ConsoleEntries page)
     page_ = page;
     fields_ = fields;
     if (failure) {
-        refuse(QString::fromUtf8(failure->message));
+        refuse(failure->message);
         return false;
     }
     return true;
@@ -421,37 +422,13 @@ void Run::connect()
                             p.edCommonPswd, true, true);
     QString loginDatabase;
     if (common_) {
-        try {
-            std::unique_ptr<SqlRows> rows = common_->open(
-                QStringLiteral("SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK) \r\n"
-                               " ORDER BY [SQLDriver]"));
-            drivers_.addItem(QStringLiteral("*NONE* - No Provider"));
-            while (rows->next())
-                drivers_.addItem(CodeAndText(FieldText(*rows, 0), FieldText(*rows, 1)));
-            listsLoaded_ = true;
-        } catch (const SqlError &) {
-            report_.warnings.append(QStringLiteral("SQL Error Reading vcSysSQLDrivers (900001, LoadSQLDrivers)"));
-        }
-        try {
-            std::unique_ptr<SqlRows> rows =
-                common_->open(QStringLiteral("SELECT [DisplayName], [DBDbase], [DefCO], [DefBranch], [DBHost] \r\n"
-                                             " FROM vcSettings WITH (NOLOCK)\r\n"
-                                             " ORDER BY [DisplaySeq]"));
-            // The log-in database is the entry whose host and name are the
-            // page's, exactly, as the console preselects it.
-            int dbase = -1;
-            int dbHost = -1;
-            while (rows->next()) {
-                if (dbase < 0) {
-                    dbase = rows->columnIndex(QStringLiteral("DBDbase"));
-                    dbHost = rows->columnIndex(QStringLiteral("DBHost"));
-                }
-                if (FieldText(*rows, dbHost) == p.edTillHost && FieldText(*rows, dbase) == fields_.sTillDBName)
-                    loginDatabase = fields_.sTillDBName;
-            }
-        } catch (const SqlError &) {
-            report_.warnings.append(QStringLiteral("SQL Error Reading vcMachines (900001, LoadDatabases)"));
-        }
+        // The console's own reads: the driver lists, and the log-in database
+        // list with the entry of the page's host and name selected.
+        PickList *driverLists[] = {&drivers_};
+        listsLoaded_ = ReadSQLDrivers(rowsOf(*common_), reportError, driverLists);
+        ValueList databases;
+        ReadDatabases(rowsOf(*common_), reportError, databases, p.edTillHost, fields_.sTillDBName);
+        loginDatabase = ComboColumnText(databases, 1);
         std::unique_ptr<OdbcConnection> master =
             tryConnection(QStringLiteral("master"), p.edCommonHost, QStringLiteral("master"), p.edCommonUser,
                           p.edCommonPswd, false, false);

@@ -3,6 +3,8 @@
 #include "core/TextRoutines.h"
 #include "core/WorkstationSettings.h"
 #include "db/ConnectString.h"
+#include "registration/ConnectionChecks.h"
+#include "registration/SettingsSteps.h"
 
 namespace qmr {
 
@@ -31,9 +33,45 @@ const ConsoleCheck Checks[ConsoleCheckCount] = {
     {12, "scale-port", "The Scale Port must be Entered", "cmbScalePort"},
 };
 
-std::optional<ConsoleCheck> failed(int number)
+std::optional<ConsoleCheckFailure> failed(int number)
 {
-    return Checks[number - 1];
+    return ConsoleCheckFailure{number, QString::fromUtf8(Checks[number - 1].message)};
+}
+
+// The check of the shared connection checks that failed, by the entry it names.
+std::optional<ConsoleCheckFailure> failedEntry(const ConnectionCheckFailure &failure)
+{
+    int number = 10;
+    switch (failure.entry) {
+    case ConnectionEntry::CommonConnector:
+        number = 2;
+        break;
+    case ConnectionEntry::TillConnector:
+        number = 3;
+        break;
+    case ConnectionEntry::LocalConnector:
+        number = 4;
+        break;
+    case ConnectionEntry::CommonHost:
+        number = 5;
+        break;
+    case ConnectionEntry::CommonDBName:
+        number = 6;
+        break;
+    case ConnectionEntry::TillHost:
+        number = 7;
+        break;
+    case ConnectionEntry::TillDBName:
+        number = 8;
+        break;
+    case ConnectionEntry::TillCO:
+        number = 9;
+        break;
+    case ConnectionEntry::TillBranch:
+        number = 10;
+        break;
+    }
+    return ConsoleCheckFailure{number, failure.message};
 }
 
 } // namespace
@@ -43,30 +81,14 @@ const ConsoleCheck *ConsoleChecks()
     return Checks;
 }
 
-std::optional<ConsoleCheck> RunConsoleChecks(ConsoleEntries &p, ConsoleFields &f, WorkstationSettings &s,
-                                             const QString &defaultUser, const QString &defaultPassword)
+std::optional<ConsoleCheckFailure> RunConsoleChecks(ConsoleEntries &p, ConsoleFields &f, WorkstationSettings &s,
+                                                    const QString &defaultUser, const QString &defaultPassword)
 {
     f.sFixIP = No;
     f.sFormat = QStringLiteral("A");
     f.sAllowDBConnect = No;
     f.sStandAlone = Yes;
-    s.ScaleAttached = No;
-    s.PoleAttached = No;
-    s.DeviceActive = No;
-    s.DeviceIni.clear();
-    s.DeviceUseCP = No;
-    s.DeviceCP.clear();
-    s.DeviceUseIP = No;
-    s.DeviceIPAddr.clear();
-    s.DeviceIPPort.clear();
-    s.RevmaxActive = No;
-    s.RevmaxURL.clear();
-    s.BDActive = No;
-    s.BDDeviceCode.clear();
-    s.BDDeviceName.clear();
-    s.SignPad = No;
-    s.SignPadType.clear();
-    s.TillLoginWH.clear();
+    ClearPeripheralSettings(s);
 
     s.AltPrinter1 = p.cmbTillAltPrinter1;
     s.AltPrinter2 = p.cmbTillAltPrinter2;
@@ -89,22 +111,23 @@ std::optional<ConsoleCheck> RunConsoleChecks(ConsoleEntries &p, ConsoleFields &f
         s.SignPadType = TextBefore(p.cmbSignPadType, u'-', Yes);
     }
 
-    // Checks 2 to 10: connection drivers, hosts, names, company and branch.
+    // Checks 2 to 10 are the console's own, over the same values its page
+    // hands them: connection drivers, hosts and names, then the log-in
+    // database, company and branch.
     f.sCmnConnector = ConnectorCodeOf(p.cmbCmnConnector);
-    if (blank(f.sCmnConnector))
-        return failed(2);
     f.sQVXConnector = ConnectorCodeOf(p.cmbQVXConnector);
-    if (blank(f.sQVXConnector))
-        return failed(3);
     f.sLocConnector = ConnectorCodeOf(p.cmbLocConnector);
-    if (blank(f.sLocConnector))
-        return failed(4);
-    if (blank(p.edCommonHost))
-        return failed(5);
-    if (blank(p.edCommonDBName))
-        return failed(6);
-    if (blank(p.edTillHost))
-        return failed(7);
+    ConnectionEntries entries;
+    entries.CommonConnector = f.sCmnConnector;
+    entries.TillConnector = f.sQVXConnector;
+    entries.LocalConnector = f.sLocConnector;
+    entries.CommonHost = p.edCommonHost;
+    entries.CommonDBName = p.edCommonDBName;
+    entries.TillHost = p.edTillHost;
+    entries.TillCO = p.edCO;
+    entries.TillBranch = p.edBranch;
+    if (auto failure = CheckConnectorsAndHosts(entries))
+        return failedEntry(*failure);
 
     const std::pair<QString *, QString *> credentials[] = {
         {&p.edCommonUser, &p.edCommonPswd}, {&p.edTillUser, &p.edTillPswd}, {&p.edLocUser, &p.edLocPswd}};
@@ -115,14 +138,10 @@ std::optional<ConsoleCheck> RunConsoleChecks(ConsoleEntries &p, ConsoleFields &f
             *password = defaultPassword;
     }
 
-    if (blank(f.sTillDBName) && !blank(p.edCurrTillDBName))
-        f.sTillDBName = p.edCurrTillDBName;
-    if (blank(f.sTillDBName))
-        return failed(8);
-    if (blank(p.edCO))
-        return failed(9);
-    if (blank(p.edBranch))
-        return failed(10);
+    f.sTillDBName = TillDBNameToSave(f.sTillDBName, p.edCurrTillDBName);
+    entries.TillDBName = f.sTillDBName;
+    if (auto failure = CheckTillLogIn(entries))
+        return failedEntry(*failure);
 
     s.TillLoginWH = ConnectorCodeOf(p.cmbWH);
     if (p.grpCashGuard) {

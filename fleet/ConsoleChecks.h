@@ -106,13 +106,20 @@ struct ConsoleCheck {
 const ConsoleCheck *ConsoleChecks();
 inline constexpr int ConsoleCheckCount = 12;
 
+// A failed check: which one, and the text the console shows for it.
+struct ConsoleCheckFailure {
+    int number = 0;
+    QString message;
+};
+
 // Runs Save's validation over the page: resets the device fields of the record,
 // takes the page's values into the record and the console fields, and checks
 // them, stopping at the first failure (as the console does, which leaves the
 // record as far as it got). Blank credential boxes get `defaultUser` and
 // `defaultPassword` on the way, as on the console. Returns the failed check.
-std::optional<ConsoleCheck> RunConsoleChecks(ConsoleEntries &page, ConsoleFields &fields, WorkstationSettings &s,
-                                             const QString &defaultUser, const QString &defaultPassword);
+std::optional<ConsoleCheckFailure> RunConsoleChecks(ConsoleEntries &page, ConsoleFields &fields,
+                                                    WorkstationSettings &s, const QString &defaultUser,
+                                                    const QString &defaultPassword);
 
 // What Save hands to the settings writer once the checks have passed.
 SettingsPage SettingsPageOf(const ConsoleEntries &page, const ConsoleFields &fields);

@@ -1,6 +1,6 @@
 #include "fleet/Metrics.h"
 
-#include "app/Check.h"
+#include "check/Check.h"
 #include "platform/SafeFile.h"
 
 #include <cstring>

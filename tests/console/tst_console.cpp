@@ -9,6 +9,7 @@
 #include "console/TfrmQMR000.h"
 #include "core/AppContext.h"
 #include "settings/SettingsFile.h"
+#include "support/ConsoleAccess.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
 
@@ -35,6 +36,7 @@
 using namespace qmr;
 using qmr::test::SandboxServer;
 using qmr::test::TestContext;
+using Console = qmr::TfrmQMR000::TestAccess;
 
 namespace {
 
@@ -146,7 +148,7 @@ private:
     {
         QComboBox *list = combo("cmbTillDBName");
         for (int i = 0; i < list->count(); ++i) {
-            if (window_->page0->tillDBName->columnText(i, 1) == database) {
+            if (Console::page0(*window_)->tillDBName->columnText(i, 1) == database) {
                 list->setCurrentIndex(i);
                 emit list->activated(i);
                 return;
@@ -226,7 +228,7 @@ private slots:
         QVERIFY(window_->closed());
         // Nothing was touched: the window's contents are not even built, so
         // no printers, no defaults, no stored values, no machine identity.
-        QVERIFY(!window_->page0);
+        QVERIFY(!Console::page0(*window_));
         QVERIFY(window_->findChildren<QLineEdit *>().isEmpty());
         QVERIFY(window_->findChildren<QComboBox *>().isEmpty());
         QCOMPARE(test_->dialogs.errorBoxes, how == 1 ? QStringList{"log-in window failed"} : QStringList{});
@@ -315,7 +317,7 @@ private slots:
         QCOMPARE(edit("edLocHost")->text(), QStringLiteral("lochost"));
         QCOMPARE(edit("edTillPswd")->text(), QStringLiteral("tp"));
         QCOMPARE(edit("edCurrTillDBName")->text(), QStringLiteral("QVXCompany02"));
-        QCOMPARE(window_->sTillDBName, QStringLiteral("QVXCompany02"));
+        QCOMPARE(Console::tillDBName(*window_), QStringLiteral("QVXCompany02"));
         QCOMPARE(edit("edCO")->text(), QStringLiteral("02"));
         QCOMPARE(edit("edKestrix")->text(), QStringLiteral("7"));
         QCOMPARE(edit("edTillLoginWH")->text(), QStringLiteral("HO2"));
@@ -358,7 +360,7 @@ private slots:
         pointAtSandbox();
         window_->btnConnectCommonClick();
         QCOMPARE(test_->dialogs.errorBoxes, QStringList());
-        QVERIFY(window_->sCommonConnected);
+        QVERIFY(Console::commonConnected(*window_));
         QComboBox *drivers = combo("cmbCmnConnector");
         QCOMPARE(drivers->itemText(0), QStringLiteral("*NONE* - No Provider"));
         QVERIFY(drivers->count() > 5);
@@ -415,7 +417,7 @@ private slots:
         window_->btnConnectCommonClick();
         QCOMPARE(systemErrors_, QStringList{shown});
         QCOMPARE(test_->dialogs.errorBoxes, QStringList());
-        QVERIFY(window_->sCommonConnected);
+        QVERIFY(Console::commonConnected(*window_));
         QVERIFY(combo("cmbServerCategory")->count() > 1);
         QCOMPARE(combo("cmbTillDBName")->currentIndex(), -1);
     }
@@ -441,11 +443,11 @@ private slots:
         edit("edLocDBName")->setText(QStringLiteral("QVXTill"));
         if (action == u"common") {
             window_->btnConnectCommonClick();
-            QVERIFY(!window_->sCommonConnected);
+            QVERIFY(!Console::commonConnected(*window_));
             QVERIFY(!find<QLabel>("lblCOmmonStatus")->isVisibleTo(window_.get()));
         } else if (action == u"dbhost") {
-            window_->page0->tillDBName->addItem(QStringLiteral("Retail"),
-                                                {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), dead});
+            Console::page0(*window_)->tillDBName->addItem(
+                QStringLiteral("Retail"), {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), dead});
             combo("cmbTillDBName")->setCurrentIndex(0);
             window_->btnConnectDBHostClick();
             QCOMPARE(panel1(), QString());
@@ -492,7 +494,7 @@ private slots:
         window_->btnConnectCommonClick();
         edit("edTillPswd")->setText(QStringLiteral("kept?"));
         chooseLogInDatabase(QStringLiteral("QVXCompany01"));
-        QCOMPARE(window_->sTillDBName, QStringLiteral("QVXCompany01"));
+        QCOMPARE(Console::tillDBName(*window_), QStringLiteral("QVXCompany01"));
         QCOMPARE(edit("edTillHost")->text(), server_.server());
         QCOMPARE(edit("edTillUser")->text(), SandboxServer::demoUser());
         QCOMPARE(edit("edTillPswd")->text(), SandboxServer::demoPassword());
@@ -506,10 +508,10 @@ private slots:
         QCOMPARE(combo("cmbQVXConnector")->currentText(), QStringLiteral("MSOLEDBSQL - Microsoft Driver > 2025"));
 
         // A name with a quote goes to the server with the quote doubled; no row changes nothing else.
-        window_->page0->tillDBName->addItem(QStringLiteral("Odd"), {QStringLiteral("Odd"), QStringLiteral("O'Brien"),
-                                                                     QStringLiteral("h")});
+        Console::page0(*window_)->tillDBName->addItem(
+            QStringLiteral("Odd"), {QStringLiteral("Odd"), QStringLiteral("O'Brien"), QStringLiteral("h")});
         chooseLogInDatabase(QStringLiteral("O'Brien"));
-        QCOMPARE(window_->sTillDBName, QStringLiteral("O'Brien"));
+        QCOMPARE(Console::tillDBName(*window_), QStringLiteral("O'Brien"));
         QCOMPARE(edit("edBranch")->text(), QStringLiteral("JHB"));
         QVERIFY(server_.statementCount(QStringLiteral("[DBDBase] = 'O''Brien'")) >= 1);
         QVERIFY(systemErrors_.isEmpty());
@@ -526,7 +528,7 @@ private slots:
         chooseLogInDatabase(QStringLiteral("QVXCompany01"));
         QCOMPARE(systemErrors_, QStringList{"900001|SQL Error Reading vcMachines|GetMachineInfo"});
         QCOMPARE(edit("edCO")->text(), QStringLiteral("KEEP"));
-        QCOMPARE(window_->sTillDBName, QStringLiteral("QVXCompany01"));
+        QCOMPARE(Console::tillDBName(*window_), QStringLiteral("QVXCompany01"));
     }
 
     void connectDBHostLoadsTheWarehouses()
@@ -607,7 +609,7 @@ private slots:
             edit(qPrintable(broken))->setText(QStringLiteral("  "));
         }
         if (broken == u"edCurrTillDBName")
-            window_->sTillDBName.clear();
+            Console::tillDBName(*window_).clear();
         find<QTabWidget>("pcMain")->setCurrentIndex(3);
         QVERIFY(!window_->ValidateEntries());
         QCOMPARE(panel1(), message);
@@ -769,7 +771,7 @@ private slots:
         QVERIFY(QFileInfo(settingsFile()).isFile() == false); // still the FIFO, nothing written
         // The connect actions still work.
         window_->btnConnectCommonClick();
-        QVERIFY(window_->sCommonConnected);
+        QVERIFY(Console::commonConnected(*window_));
     }
 
     // Every box and editable list given a long hostile text: each action ends
@@ -789,7 +791,7 @@ private slots:
         open();
         pointAtSandbox();
         window_->btnConnectCommonClick();
-        QVERIFY(window_->sCommonConnected);
+        QVERIFY(Console::commonConnected(*window_));
         QString text;
         while (text.size() < 1000)
             text += piece;

@@ -2,7 +2,8 @@
 // steps from the record, the save's steps back into it, the group handlers
 // (the biometrics tick against the sandbox server) and typing into the boxes.
 
-#include "console/DevicePages.h"
+#include "console/CashGuardPrintersPage.h"
+#include "console/CounterDevicesPage.h"
 #include "db/Sessions.h"
 #include "db/SqlClient.h"
 #include "support/SandboxServer.h"
@@ -112,7 +113,7 @@ const QString ZkTeco = QStringLiteral("02 - ZKTeco 9500");
 } // namespace
 
 // A step a take-table row performs on the pages before the save reads them.
-using PageSetup = std::function<void(DevicesPage1 &, DevicesPage2 &)>;
+using PageSetup = std::function<void(CounterDevicesPage &, CashGuardPrintersPage &)>;
 Q_DECLARE_METATYPE(PageSetup)
 
 class TestDevicePages : public QObject {
@@ -156,8 +157,8 @@ private:
     SandboxServer server_;
     std::unique_ptr<TestContext> test_;
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<DevicesPage1> page1_;
-    std::unique_ptr<DevicesPage2> page2_;
+    std::unique_ptr<CounterDevicesPage> page1_;
+    std::unique_ptr<CashGuardPrintersPage> page2_;
     int statusClears_ = 0;
 };
 
@@ -185,8 +186,8 @@ void TestDevicePages::init()
     s.SQLFolder = s.AppFolder + "SQL/";
     s.MACAddress = MacAddress;
     pointAtSandbox();
-    page1_ = std::make_unique<DevicesPage1>(test_->context());
-    page2_ = std::make_unique<DevicesPage2>(test_->context());
+    page1_ = std::make_unique<CounterDevicesPage>(test_->context());
+    page2_ = std::make_unique<CashGuardPrintersPage>(test_->context());
     statusClears_ = 0;
     page1_->clearStatusPanel = [this] { ++statusClears_; };
 }
@@ -756,25 +757,25 @@ void TestDevicePages::take_data()
     QTest::addColumn<QString>("failure");  // message|control, or empty
 
     auto ticked = [](const char *group) {
-        return [group](DevicesPage1 &p1, DevicesPage2 &p2) {
+        return [group](CounterDevicesPage &p1, CashGuardPrintersPage &p2) {
             QGroupBox *g = p1.findChild<QGroupBox *>(group);
             tick(g ? g : p2.findChild<QGroupBox *>(group));
         };
     };
     auto select = [](const char *list, int index) {
-        return [list, index](DevicesPage1 &p1, DevicesPage2 &p2) {
+        return [list, index](CounterDevicesPage &p1, CashGuardPrintersPage &p2) {
             QComboBox *c = p1.findChild<QComboBox *>(list);
             (c ? c : p2.findChild<QComboBox *>(list))->setCurrentIndex(index);
         };
     };
     auto text = [](const char *box, const char *value) {
-        return [box, value](DevicesPage1 &p1, DevicesPage2 &p2) {
+        return [box, value](CounterDevicesPage &p1, CashGuardPrintersPage &p2) {
             QLineEdit *e = p1.findChild<QLineEdit *>(box);
             (e ? e : p2.findChild<QLineEdit *>(box))->setText(value);
         };
     };
     auto steps = [](QList<PageSetup> list) {
-        return PageSetup([list](DevicesPage1 &p1, DevicesPage2 &p2) {
+        return PageSetup([list](CounterDevicesPage &p1, CashGuardPrintersPage &p2) {
             for (const PageSetup &step : list)
                 step(p1, p2);
         });
@@ -792,11 +793,11 @@ void TestDevicePages::take_data()
                + untouchedPole + "|" + untouchedScale
         << "";
     QTest::newRow("serial number")
-        << steps({[](DevicesPage1 &p1, DevicesPage2 &) { p1.findChild<QRadioButton *>("rbSerialNo")->click(); },
+        << steps({[](CounterDevicesPage &p1, CashGuardPrintersPage &) { p1.findChild<QRadioButton *>("rbSerialNo")->click(); },
                   text("edCardDeviceSerialID", " SN-4711 ")})
         << "CardDeviceType=S|CardDeviceID=SN-4711" << "";
     QTest::newRow("serial number empty")
-        << steps({[](DevicesPage1 &p1, DevicesPage2 &) { p1.findChild<QRadioButton *>("rbSerialNo")->click(); },
+        << steps({[](CounterDevicesPage &p1, CashGuardPrintersPage &) { p1.findChild<QRadioButton *>("rbSerialNo")->click(); },
                   text("edCardDeviceSerialID", "   ")})
         << "CardDeviceType=S|CardDeviceID=STORED" << "Enter the Device Serial ID|edCardDeviceSerialID";
     QTest::newRow("signature pad")
@@ -820,17 +821,17 @@ void TestDevicePages::take_data()
         << "";
     QTest::newRow("cash guard, com port")
         << steps({ticked("grpCashGuard"),
-                  [](DevicesPage1 &, DevicesPage2 &p2) { p2.findChild<QRadioButton *>("rbCGComPort")->click(); },
+                  [](CounterDevicesPage &, CashGuardPrintersPage &p2) { p2.findChild<QRadioButton *>("rbCGComPort")->click(); },
                   text("edCGComPort", "COM2 "), text("edCGIPAddress", "10.0.0.9")})
         << "DeviceActive=Y|DeviceUseCP=Y|DeviceCP=COM2 |DeviceUseIP=N|DeviceIPAddr=" << "";
     QTest::newRow("cash guard, tcp/ip")
         << steps({ticked("grpCashGuard"),
-                  [](DevicesPage1 &, DevicesPage2 &p2) { p2.findChild<QRadioButton *>("rbCGTcpIP")->click(); },
+                  [](CounterDevicesPage &, CashGuardPrintersPage &p2) { p2.findChild<QRadioButton *>("rbCGTcpIP")->click(); },
                   text("edCGComPort", "COM2"), text("edCGIPAddress", "192.168.100.200"), text("edCGIPPort", "3101")})
         << "DeviceActive=Y|DeviceUseCP=N|DeviceCP=|DeviceUseIP=Y|DeviceIPAddr=192.168.100.200|DeviceIPPort=3101"
         << "";
     QTest::newRow("cash guard unticked")
-        << steps({[](DevicesPage1 &, DevicesPage2 &p2) { p2.findChild<QRadioButton *>("rbCGTcpIP")->click(); },
+        << steps({[](CounterDevicesPage &, CashGuardPrintersPage &p2) { p2.findChild<QRadioButton *>("rbCGTcpIP")->click(); },
                   text("edCGIPAddress", "10.0.0.9")})
         << "DeviceActive=N|DeviceUseIP=N|DeviceIPAddr=" << "";
     QTest::newRow("pole display")
@@ -840,7 +841,7 @@ void TestDevicePages::take_data()
         << "";
     QTest::newRow("pole port COM12 typed")
         << steps({ticked("grpPoleDisplay"),
-                  [](DevicesPage1 &p1, DevicesPage2 &) {
+                  [](CounterDevicesPage &p1, CashGuardPrintersPage &) {
                       QTest::keyClicks(p1.findChild<QComboBox *>("cmbPolePort")->lineEdit(), " COM12 ");
                   }})
         << "PoleAttached=Y|PolePort=COM12|PoleBaudRate=|PoleParity=" << "";

@@ -1,7 +1,7 @@
 // The headless connection check against the sandbox: what it tries, what it
 // reports, its exit codes, and that no password reaches its output.
 
-#include "app/Check.h"
+#include "check/Check.h"
 #include "platform/LocalConfig.h"
 #include "support/SandboxServer.h"
 #include "support/TestPaths.h"

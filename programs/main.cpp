@@ -1,6 +1,6 @@
 // quorvex-registration: the workstation registration console.
 
-#include "app/Check.h"
+#include "check/Check.h"
 #include "app/DataModules.h"
 #include "app/DesktopPlatform.h"
 #include "app/QtDialogs.h"

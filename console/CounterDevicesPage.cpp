@@ -1,4 +1,4 @@
-#include "console/DevicePages.h"
+#include "console/CounterDevicesPage.h"
 
 #include "app/ComboPickList.h"
 #include "app/InputStyles.h"
@@ -7,7 +7,7 @@
 #include "core/Dialogs.h"
 #include "core/TextRoutines.h"
 #include "db/Sessions.h"
-#include "ui_DevicesPage1.h"
+#include "ui_CounterDevicesPage.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -57,19 +57,8 @@ QString listText(const QComboBox *combo)
 
 } // namespace
 
-void ShowWholeText(QLineEdit *box, const QString &text, int typedLimit)
-{
-    // Upper case is for typing only: a stored text ("Mac NOT Found") shows
-    // and saves as it is.
-    const QValidator *typing = box->validator();
-    box->setValidator(nullptr);
-    box->setMaxLength(std::max(typedLimit, int(text.size())));
-    box->setText(text);
-    box->setValidator(typing);
-}
-
-DevicesPage1::DevicesPage1(AppContext &context, QWidget *parent)
-    : QWidget(parent), ui(new Ui::DevicesPage1), context_(context)
+CounterDevicesPage::CounterDevicesPage(AppContext &context, QWidget *parent)
+    : QWidget(parent), ui(new Ui::CounterDevicesPage), context_(context)
 {
     ui->setupUi(this);
 
@@ -87,28 +76,28 @@ DevicesPage1::DevicesPage1(AppContext &context, QWidget *parent)
         InstallEnterAsTab(w);
 
     connect(ui->grpBiometrics, &QGroupBox::toggled, this,
-            [this] { runForOperator(&DevicesPage1::grpBiometricsCheckBoxClick); });
+            [this] { runForOperator(&CounterDevicesPage::grpBiometricsCheckBoxClick); });
     connect(ui->grpSignaturePad, &QGroupBox::toggled, this,
-            [this] { runForOperator(&DevicesPage1::grpSignaturePadCheckBoxClick); });
+            [this] { runForOperator(&CounterDevicesPage::grpSignaturePadCheckBoxClick); });
     connect(ui->rbMacAddress, &QRadioButton::toggled, this,
-            [this] { runForOperator(&DevicesPage1::rbMacAddressClick); });
+            [this] { runForOperator(&CounterDevicesPage::rbMacAddressClick); });
     connect(ui->rbSerialNo, &QRadioButton::toggled, this,
-            [this] { runForOperator(&DevicesPage1::rbSerialNoClick); });
+            [this] { runForOperator(&CounterDevicesPage::rbSerialNoClick); });
 }
 
-DevicesPage1::~DevicesPage1()
+CounterDevicesPage::~CounterDevicesPage()
 {
     delete ui;
 }
 
-void DevicesPage1::tickQuietly(QGroupBox *group)
+void CounterDevicesPage::tickQuietly(QGroupBox *group)
 {
     quiet_ = true;
     group->setChecked(true);
     quiet_ = false;
 }
 
-void DevicesPage1::runForOperator(void (DevicesPage1::*handler)())
+void CounterDevicesPage::runForOperator(void (CounterDevicesPage::*handler)())
 {
     if (quiet_)
         return;
@@ -121,14 +110,14 @@ void DevicesPage1::runForOperator(void (DevicesPage1::*handler)())
 
 // ---- Opening ---------------------------------------------------------------
 
-void DevicesPage1::clearScaleSelections()
+void CounterDevicesPage::clearScaleSelections()
 {
     for (QComboBox *combo : {ui->cmbScalePort, ui->cmbScaleBaudRate, ui->cmbScaleDataBits, ui->cmbScaleStopBits,
                              ui->cmbScaleParity, ui->cmbScaleMachine})
         combo->setCurrentIndex(-1);
 }
 
-void DevicesPage1::openCardDevice(const WorkstationSettings &s)
+void CounterDevicesPage::openCardDevice(const WorkstationSettings &s)
 {
     if (s.CardDeviceType == QLatin1String("M")) {
         // The box keeps its text here; the save puts the MAC address into it.
@@ -145,7 +134,7 @@ void DevicesPage1::openCardDevice(const WorkstationSettings &s)
     }
 }
 
-void DevicesPage1::openSignaturePad(const WorkstationSettings &s)
+void CounterDevicesPage::openSignaturePad(const WorkstationSettings &s)
 {
     if (s.SignPad != Yes)
         return;
@@ -155,7 +144,7 @@ void DevicesPage1::openSignaturePad(const WorkstationSettings &s)
         selectIn(ui->cmbSignPadType, s.SignPadType, 0);
 }
 
-void DevicesPage1::openRevmax(const WorkstationSettings &s)
+void CounterDevicesPage::openRevmax(const WorkstationSettings &s)
 {
     if (!isYesAnyCase(s.RevmaxActive))
         return;
@@ -163,7 +152,7 @@ void DevicesPage1::openRevmax(const WorkstationSettings &s)
     ui->edRevMaxURL->setText(s.RevmaxURL);
 }
 
-void DevicesPage1::openBiometrics(const WorkstationSettings &s)
+void CounterDevicesPage::openBiometrics(const WorkstationSettings &s)
 {
     if (!TrimBlanks(s.BDDeviceCode).isEmpty())
         selectIn(ui->cmbBDDevice, s.BDDeviceCode, 1);
@@ -175,7 +164,7 @@ void DevicesPage1::openBiometrics(const WorkstationSettings &s)
     QCoreApplication::processEvents();
 }
 
-void DevicesPage1::openPoleDisplay(const WorkstationSettings &s)
+void CounterDevicesPage::openPoleDisplay(const WorkstationSettings &s)
 {
     if (!isYesAnyCase(s.PoleAttached))
         return;
@@ -195,7 +184,7 @@ void DevicesPage1::openPoleDisplay(const WorkstationSettings &s)
     selectTextIfSet(ui->cmbPoleParity, s.PoleParity);
 }
 
-void DevicesPage1::openScale(const WorkstationSettings &s)
+void CounterDevicesPage::openScale(const WorkstationSettings &s)
 {
     if (!isYesAnyCase(s.ScaleAttached))
         return;
@@ -211,7 +200,7 @@ void DevicesPage1::openScale(const WorkstationSettings &s)
 
 // ---- Save ------------------------------------------------------------------
 
-std::optional<DeviceCheckFailure> DevicesPage1::takeCardDevice(WorkstationSettings &s)
+std::optional<DeviceCheckFailure> CounterDevicesPage::takeCardDevice(WorkstationSettings &s)
 {
     if (ui->rbMacAddress->isChecked())
         s.CardDeviceType = QStringLiteral("M");
@@ -221,12 +210,12 @@ std::optional<DeviceCheckFailure> DevicesPage1::takeCardDevice(WorkstationSettin
         ShowWholeText(ui->edCardDeviceSerialID, s.MACAddress, SerialTypedLimit);
     const QString id = TrimBlanks(ui->edCardDeviceSerialID->text());
     if (id.isEmpty())
-        return DeviceCheckFailure{QStringLiteral("Enter the Device Serial ID"), ui->edCardDeviceSerialID};
+        return DeviceCheckFailure{QStringLiteral("Enter the Device Serial ID"), ui->edCardDeviceSerialID, 1};
     s.CardDeviceID = id;
     return std::nullopt;
 }
 
-void DevicesPage1::takeSignaturePad(WorkstationSettings &s)
+void CounterDevicesPage::takeSignaturePad(WorkstationSettings &s)
 {
     if (!ui->grpSignaturePad->isChecked())
         return;
@@ -234,7 +223,7 @@ void DevicesPage1::takeSignaturePad(WorkstationSettings &s)
     s.SignPadType = TextBefore(ui->cmbSignPadType->currentText(), u'-', Yes);
 }
 
-void DevicesPage1::takeRevmax(WorkstationSettings &s)
+void CounterDevicesPage::takeRevmax(WorkstationSettings &s)
 {
     if (!ui->grpRevmax->isChecked())
         return;
@@ -242,7 +231,7 @@ void DevicesPage1::takeRevmax(WorkstationSettings &s)
     s.RevmaxURL = ui->edRevMaxURL->text();
 }
 
-void DevicesPage1::takeBiometrics(WorkstationSettings &s)
+void CounterDevicesPage::takeBiometrics(WorkstationSettings &s)
 {
     if (!ui->grpBiometrics->isChecked())
         return;
@@ -252,7 +241,7 @@ void DevicesPage1::takeBiometrics(WorkstationSettings &s)
     s.BDDeviceName = TextAfter(entry, u'-', Yes);
 }
 
-std::optional<DeviceCheckFailure> DevicesPage1::takePoleDisplay(WorkstationSettings &s)
+std::optional<DeviceCheckFailure> CounterDevicesPage::takePoleDisplay(WorkstationSettings &s)
 {
     // Unticked, the stored port and line settings stay for the next time the
     // pole is attached.
@@ -261,7 +250,7 @@ std::optional<DeviceCheckFailure> DevicesPage1::takePoleDisplay(WorkstationSetti
     s.PoleAttached = Yes;
     s.PolePort = listText(ui->cmbPolePort);
     if (s.PolePort.isEmpty())
-        return DeviceCheckFailure{QStringLiteral("The Display Pole Port must be Entered"), ui->cmbPolePort};
+        return DeviceCheckFailure{QStringLiteral("The Display Pole Port must be Entered"), ui->cmbPolePort, 1};
     s.PoleBaudRate = listText(ui->cmbPoleBaudRate);
     s.PoleByteSize = listText(ui->cmbPoleByteSize);
     s.PoleStopBits = listText(ui->cmbPoleStopBits);
@@ -269,14 +258,14 @@ std::optional<DeviceCheckFailure> DevicesPage1::takePoleDisplay(WorkstationSetti
     return std::nullopt;
 }
 
-std::optional<DeviceCheckFailure> DevicesPage1::takeScale(WorkstationSettings &s)
+std::optional<DeviceCheckFailure> CounterDevicesPage::takeScale(WorkstationSettings &s)
 {
     if (!ui->grpScaleAttached->isChecked())
         return std::nullopt;
     s.ScaleAttached = Yes;
     s.ScalePort = listText(ui->cmbScalePort);
     if (s.ScalePort.isEmpty())
-        return DeviceCheckFailure{QStringLiteral("The Scale Port must be Entered"), ui->cmbScalePort};
+        return DeviceCheckFailure{QStringLiteral("The Scale Port must be Entered"), ui->cmbScalePort, 1};
     s.ScaleBaudRate = listText(ui->cmbScaleBaudRate);
     s.ScaleDataBits = listText(ui->cmbScaleDataBits);
     s.ScaleStopBits = listText(ui->cmbScaleStopBits);
@@ -287,7 +276,7 @@ std::optional<DeviceCheckFailure> DevicesPage1::takeScale(WorkstationSettings &s
 
 // ---- Handlers --------------------------------------------------------------
 
-void DevicesPage1::grpBiometricsCheckBoxClick()
+void CounterDevicesPage::grpBiometricsCheckBoxClick()
 {
     if (clearStatusPanel)
         clearStatusPanel();
@@ -302,14 +291,14 @@ void DevicesPage1::grpBiometricsCheckBoxClick()
     selectIn(ui->cmbBDDevice, context_.settings.BDDeviceCode, 1);
 }
 
-void DevicesPage1::grpSignaturePadCheckBoxClick()
+void CounterDevicesPage::grpSignaturePadCheckBoxClick()
 {
     const QString type = context_.settings.SignPadType;
     if (ui->grpSignaturePad->isChecked() && !type.isEmpty())
         selectIn(ui->cmbSignPadType, type, 0);
 }
 
-void DevicesPage1::rbMacAddressClick()
+void CounterDevicesPage::rbMacAddressClick()
 {
     if (!ui->rbMacAddress->isChecked())
         return;
@@ -318,7 +307,7 @@ void DevicesPage1::rbMacAddressClick()
     ShowWholeText(ui->edCardDeviceSerialID, context_.settings.MACAddress, SerialTypedLimit);
 }
 
-void DevicesPage1::rbSerialNoClick()
+void CounterDevicesPage::rbSerialNoClick()
 {
     if (!ui->rbSerialNo->isChecked())
         return;

@@ -1,4 +1,4 @@
-#include "app/Check.h"
+#include "check/Check.h"
 
 #include "core/WorkstationSettings.h"
 #include "db/OdbcClient.h"

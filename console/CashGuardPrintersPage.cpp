@@ -1,10 +1,10 @@
-#include "console/DevicePages.h"
+#include "console/CashGuardPrintersPage.h"
 
 #include "app/ComboPickList.h"
 #include "app/InputStyles.h"
 #include "console/EnterAsTab.h"
 #include "core/TextRoutines.h"
-#include "ui_DevicesPage2.h"
+#include "ui_CashGuardPrintersPage.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -32,8 +32,8 @@ void selectTextIfSet(QComboBox *combo, const QString &value)
 
 } // namespace
 
-DevicesPage2::DevicesPage2(AppContext &context, QWidget *parent)
-    : QWidget(parent), ui(new Ui::DevicesPage2), context_(context)
+CashGuardPrintersPage::CashGuardPrintersPage(AppContext &context, QWidget *parent)
+    : QWidget(parent), ui(new Ui::CashGuardPrintersPage), context_(context)
 {
     ui->setupUi(this);
 
@@ -48,12 +48,12 @@ DevicesPage2::DevicesPage2(AppContext &context, QWidget *parent)
         InstallEnterAsTab(w);
 }
 
-DevicesPage2::~DevicesPage2()
+CashGuardPrintersPage::~CashGuardPrintersPage()
 {
     delete ui;
 }
 
-void DevicesPage2::addPrinters(const QStringList &printers)
+void CashGuardPrintersPage::addPrinters(const QStringList &printers)
 {
     // The empty entry first, so that "no alternate printer" can be chosen.
     for (QComboBox *combo : {ui->cmbTillAltPrinter1, ui->cmbTillAltPrinter2, ui->cmbTillAltPrinter3})
@@ -63,7 +63,7 @@ void DevicesPage2::addPrinters(const QStringList &printers)
             combo->addItem(printer);
 }
 
-void DevicesPage2::openCashGuard(const WorkstationSettings &s)
+void CashGuardPrintersPage::openCashGuard(const WorkstationSettings &s)
 {
     if (s.DeviceActive == Yes)
         ui->grpCashGuard->setChecked(true);
@@ -87,21 +87,21 @@ void DevicesPage2::openCashGuard(const WorkstationSettings &s)
     }
 }
 
-void DevicesPage2::openAltPrinters(const WorkstationSettings &s)
+void CashGuardPrintersPage::openAltPrinters(const WorkstationSettings &s)
 {
     selectTextIfSet(ui->cmbTillAltPrinter1, s.AltPrinter1);
     selectTextIfSet(ui->cmbTillAltPrinter2, s.AltPrinter2);
     selectTextIfSet(ui->cmbTillAltPrinter3, s.AltPrinter3);
 }
 
-void DevicesPage2::takeAltPrinters(WorkstationSettings &s)
+void CashGuardPrintersPage::takeAltPrinters(WorkstationSettings &s)
 {
     s.AltPrinter1 = ui->cmbTillAltPrinter1->currentText();
     s.AltPrinter2 = ui->cmbTillAltPrinter2->currentText();
     s.AltPrinter3 = ui->cmbTillAltPrinter3->currentText();
 }
 
-void DevicesPage2::takeCashGuard(WorkstationSettings &s)
+void CashGuardPrintersPage::takeCashGuard(WorkstationSettings &s)
 {
     if (!ui->grpCashGuard->isChecked())
         return;

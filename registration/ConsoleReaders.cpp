@@ -1,0 +1,203 @@
+#include "registration/ConsoleReaders.h"
+
+#include "core/PickList.h"
+#include "core/TextRoutines.h"
+#include "db/ConnectString.h"
+#include "db/SqlClient.h"
+
+#include <vector>
+
+namespace qmr {
+
+namespace {
+
+// Every read failure of the console's lists is one System Error, numbered as
+// the other database failures, naming the table and the console routine.
+void reportReadFailure(const SystemErrorReport &report, const char *table, const char *routine)
+{
+    report(QStringLiteral("900001"), QStringLiteral("SQL Error Reading ") + QString::fromLatin1(table),
+           QString::fromLatin1(QueryModuleName), QString::fromLatin1(routine));
+}
+
+std::unique_ptr<SqlRows> openRows(const LookupRowSource &source, const QString &sql)
+{
+    std::unique_ptr<SqlRows> rows = source(sql);
+    if (!rows)
+        throw SqlError(QStringLiteral("No result set"));
+    return rows;
+}
+
+// The columns of the log-in database list's statement, found on the first row.
+struct DatabaseColumns {
+    int name = -1;
+    int database = -1;
+    int company = -1;
+    int branch = -1;
+    int host = -1;
+
+    void find(const SqlRows &rows)
+    {
+        name = rows.columnIndex(QStringLiteral("DisplayName"));
+        database = rows.columnIndex(QStringLiteral("DBDbase"));
+        company = rows.columnIndex(QStringLiteral("DefCO"));
+        branch = rows.columnIndex(QStringLiteral("DefBranch"));
+        host = rows.columnIndex(QStringLiteral("DBHost"));
+    }
+};
+
+// "<DisplayName> [<DefCO>-<DefBranch>]" of the current row, built from views
+// of the fields (lists of thousands: one string per entry, no more).
+QString databaseDisplay(const SqlRows &rows, const DatabaseColumns &c)
+{
+    QString held[3];
+    const QStringView nameText = FieldView(rows, c.name, held[0]);
+    const QStringView companyText = FieldView(rows, c.company, held[1]);
+    const QStringView branchText = FieldView(rows, c.branch, held[2]);
+    QString display;
+    display.reserve(nameText.size() + companyText.size() + branchText.size() + 4);
+    display.append(nameText).append(QLatin1String(" [")).append(companyText).append(QLatin1Char('-'));
+    display.append(branchText).append(QLatin1Char(']'));
+    return display;
+}
+
+// Selects the entry of that database on that host (blanks around either ignored).
+void selectDatabase(PickList &list, const QString &host, const QString &database)
+{
+    if (TrimBlanks(database).isEmpty())
+        return;
+    for (int i = 0; i < list.count(); ++i) {
+        if (TrimBlanks(list.columnText(i, 1)) == TrimBlanks(database)
+            && TrimBlanks(list.columnText(i, 2)) == TrimBlanks(host)) {
+            list.setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &report, std::span<PickList *const> lists)
+{
+    std::unique_ptr<SqlRows> rows;
+    try {
+        rows = openRows(source,
+                        QStringLiteral("SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK) "
+                                       "\r\n ORDER BY [SQLDriver]"));
+    } catch (const SqlError &) {
+        reportReadFailure(report, "vcSysSQLDrivers", "LoadSQLDrivers");
+        return false;
+    }
+    std::vector<PickEntry> entries;
+    entries.reserve(size_t(rows->rowCountHint()) + 1);
+    entries.push_back({QStringLiteral("*NONE* - No Provider"), {}});
+    // The lists get the same entries, each in one step.
+    const auto fill = [&] {
+        for (PickList *list : lists) {
+            list->clear();
+            list->addItems(entries);
+        }
+    };
+    try {
+        int driver = -1;
+        int description = -1;
+        while (rows->next()) {
+            if (driver < 0) {
+                driver = rows->columnIndex(QStringLiteral("SQLDriver"));
+                description = rows->columnIndex(QStringLiteral("Description"));
+            }
+            QString held[2];
+            entries.push_back(
+                {CodeAndText(FieldView(*rows, driver, held[0]), FieldView(*rows, description, held[1])), {}});
+        }
+    } catch (const SqlError &) {
+        // A read that fails part-way is reported as a failed read; the lists
+        // keep the entries read before it.
+        fill();
+        reportReadFailure(report, "vcSysSQLDrivers", "LoadSQLDrivers");
+        return false;
+    }
+    fill();
+    return true;
+}
+
+bool ReadDatabases(const LookupRowSource &source, const SystemErrorReport &report, PickList &list,
+                   const QString &tillHost, const QString &tillDBName)
+{
+    std::unique_ptr<SqlRows> rows;
+    try {
+        rows = openRows(source,
+                        QStringLiteral("SELECT [DisplayName], [DBDbase], [DefCO], [DefBranch], [DBHost] "
+                                       "\r\n FROM vcSettings WITH (NOLOCK)\r\n ORDER BY [DisplaySeq]"));
+    } catch (const SqlError &) {
+        reportReadFailure(report, "vcMachines", "LoadDatabases");
+        return false;
+    }
+    list.clear();
+    QString rememberedHost;
+    QString rememberedDatabase;
+    // The entries go into the list in one step, those read before a failure too.
+    std::vector<PickEntry> entries;
+    entries.reserve(size_t(rows->rowCountHint()));
+    bool read = true;
+    try {
+        DatabaseColumns columns;
+        while (rows->next()) {
+            if (columns.name < 0)
+                columns.find(*rows);
+            QString host = FieldText(*rows, columns.host);
+            QString database = FieldText(*rows, columns.database);
+            if (host == tillHost && database == tillDBName) {
+                rememberedHost = host;
+                rememberedDatabase = database;
+            }
+            QString display = databaseDisplay(*rows, columns);
+            entries.push_back({display, {display, std::move(database), std::move(host)}});
+        }
+    } catch (const SqlError &) {
+        read = false;
+    }
+    list.addItems(std::move(entries));
+    // Only a stored host and name pick an entry; the list itself picks none.
+    list.setCurrentIndex(-1);
+    if (!read) {
+        reportReadFailure(report, "vcMachines", "LoadDatabases");
+        return false;
+    }
+    selectDatabase(list, rememberedHost, rememberedDatabase);
+    return true;
+}
+
+QString MachineRecordStatement(const QString &tillDBName)
+{
+    return QStringLiteral("SELECT * FROM vcSettings WITH (NOLOCK)\r\n") + QStringLiteral(" WHERE [Suite] = ")
+        + QuotedSql(QStringLiteral("QUORVEX")) + QStringLiteral("\r\n") + QStringLiteral("   AND [DBDBase] = ")
+        + QuotedSql(tillDBName);
+}
+
+bool ReadMachineRecord(const LookupRowSource &source, const SystemErrorReport &report, const QString &tillDBName,
+                       std::optional<MachineRecord> &record)
+{
+    record.reset();
+    try {
+        std::unique_ptr<SqlRows> rows = openRows(source, MachineRecordStatement(tillDBName));
+        if (rows->next()) {
+            const auto text = [&rows](const char *column) {
+                return rows->value(QString::fromLatin1(column)).toString();
+            };
+            MachineRecord found;
+            found.connector = text("DBConnector");
+            found.host = text("DBHost");
+            found.user = text("DBUser");
+            found.password = text("DBPswd");
+            found.company = text("DefCO");
+            found.branch = text("DefBranch");
+            record = std::move(found);
+        }
+    } catch (const SqlError &) {
+        reportReadFailure(report, "vcMachines", "GetMachineInfo");
+        return false;
+    }
+    return true;
+}
+
+} // namespace qmr
