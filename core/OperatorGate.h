@@ -14,7 +14,7 @@ inline constexpr const char *OrdinaryOperatorCode = "KADNULP";
 
 // The two passwords of a day, made from the day's short date text.
 struct DailyPasswords {
-    QString operatorPassword;   // for KADNULP
+    QString operatorPassword; // for KADNULP
     QString privilegedPassword; // for TORVEK
 };
 DailyPasswords DailyPasswordsFor(const QString &shortDate);

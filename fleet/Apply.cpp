@@ -8,6 +8,7 @@
 #include "db/ConnectString.h"
 #include "db/OdbcClient.h"
 #include "fleet/ConsoleChecks.h"
+#include "fleet/OpenedPage.h"
 #include "fleet/PageFile.h"
 #include "lists/SysLoadCommon.h"
 #include "lists/SysLoadData.h"
@@ -50,7 +51,8 @@ bool isYesAnyCase(const QString &flag)
 // containing another leaves nothing behind.
 QString masked(QString text, QStringList passwords)
 {
-    std::sort(passwords.begin(), passwords.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    std::sort(passwords.begin(), passwords.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
     for (const QString &p : passwords)
         if (!p.isEmpty())
             text.replace(p, Mask);
@@ -58,209 +60,10 @@ QString masked(QString text, QStringList passwords)
     return text.replace(breaks, QStringLiteral(" ")).trimmed();
 }
 
-// A pick list of plain values: the console's lists without their widgets.
-class ValueList : public PickList {
-public:
-    ValueList() = default;
-    explicit ValueList(std::initializer_list<const char *> entries)
-    {
-        for (const char *e : entries)
-            items_.append({QString::fromUtf8(e), {}});
-    }
-    void clear() override
-    {
-        items_.clear();
-        current_ = -1;
-    }
-    void addItem(const QString &text, const QStringList &columns = {}) override { items_.append({text, columns}); }
-    int count() const override { return int(items_.size()); }
-    QString itemText(int index) const override { return index >= 0 && index < count() ? items_[index].text : QString(); }
-    QString columnText(int index, int column) const override
-    {
-        if (index < 0 || index >= count())
-            return {};
-        const PickEntry &e = items_[index];
-        if (e.columns.isEmpty())
-            return column == 0 ? e.text : QString();
-        return e.columns.value(column);
-    }
-    int currentIndex() const override { return current_; }
-    void setCurrentIndex(int index) override { current_ = index >= 0 && index < count() ? index : -1; }
-    int visibleRows() const override { return rows_; }
-    void setVisibleRows(int rows) override { rows_ = rows; }
-    QString currentText() const { return itemText(current_); }
-
-private:
-    QList<PickEntry> items_;
-    int current_ = -1;
-    int rows_ = 20;
-};
-
-// The text a list shows once `value` is selected in it (mode 0 by text, 1 by
-// code): the matching entry's, or none.
-QString chosen(const PickList &list, const QString &value, int mode)
-{
-    const int i = FindComboItem(value, list, mode);
-    return i >= 0 ? list.itemText(i) : QString();
-}
-
-// Selected only when the value holds something; otherwise the list keeps
-// what it shows, which for every device list of the console is nothing.
-QString chosenIfSet(const PickList &list, const QString &value, int mode)
-{
-    return blank(value) ? QString() : chosen(list, value, mode);
-}
-
-// The console's design-time lists.
-const ValueList &commonConnectors()
-{
-    static const ValueList list{"MSOLEDBSQL - Microsoft Driver > 2025",
-                                "SQLNCLI11.1 - SQL Server Native Client 11.1 [ > 2014  and  < 202",
-                                "SQLODBC - ODBC Driver",
-                                "SQLOLEDB - MSSQL Server [ < 2008]",
-                                "SQLOLEDB.1 - MSSQL Server [ > 2008 and < 2014 ]",
-                                "SQLOLEDB.1.2 - MSSQL Server [ > 2020 ]",
-                                "OLEDB - Legacy OLE DB",
-                                "SQLNCLI - SQL Server Native Client 11.0",
-                                "ADO - ADO.NET (commonly used with .NET apps)",
-                                "MYSQL- MySQL Default Driver",
-                                "*NONE* - No Providor"};
-    return list;
-}
-const ValueList &otherConnectors()
-{
-    static const ValueList list{"*NONE* - No Providor",
-                                "MSOLEDBSQL - Microsoft Driver > 2025",
-                                "SQLNCLI11.1 - SQL Server Native Client 11.1 [ > 2014  and  < 202",
-                                "SQLODBC - ODBC Driver",
-                                "SQLOLEDB - MSSQL Server [ < 2008]",
-                                "SQLOLEDB.1 - MSSQL Server [ > 2008 and < 2014 ]",
-                                "SQLOLEDB.1.2 - MSSQL Server [ > 2020 ]",
-                                "OLEDB - Legacy OLE DB",
-                                "SQLNCLI - SQL Server Native Client 11.0",
-                                "ADO - ADO.NET (commonly used with .NET apps)",
-                                "MYSQL- MySQL Default Driver"};
-    return list;
-}
-const ValueList BDDevices{"01 - Digital Persona Biometic Device (U4500)", "02 - ZKTeco 9500"};
-const ValueList SignPadTypes{"EPAD", "WACOM"};
-const ValueList Ports{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"};
-const ValueList BaudRates{"2400", "4800", "9600", "14400", "19200", "38400"};
-const ValueList ByteSizes{"4", "5", "6", "7", "8"};
-const ValueList PoleStopBits{"ONESTOPBIT", "ONE5STOPBITS", "TWOSTOPBITS"};
-const ValueList ScaleStopBits{"1", "1.5", "2"};
-const ValueList Parities{"None", "Odd", "Even", "Mark", "Space"};
-const ValueList ScaleMachines{"Slitter", "Others"};
-
-// An editable port list: the stored text as typed, or the entry it names.
-QString portText(const QString &port)
-{
-    if (!blank(port)) {
-        const QString entry = chosen(Ports, port, 1);
-        if (!entry.isEmpty())
-            return entry;
-    }
-    return port;
-}
-
-// The connector each list shows before the common database is connected.
-struct ConnectorChoice {
-    QString common;
-    QString login;
-    QString local;
-};
-
-// The console's page after its opening has moved the record to it and the
-// operator has chosen what the page gives: the opening's steps, in its order.
-ConsoleEntries openPage(const WorkstationSettings &s, const ConnectorChoice &connectors, const QStringList &printers,
-                        bool registerSsl)
-{
-    ConsoleEntries p;
-    p.cmbCmnConnector = chosen(commonConnectors(), connectors.common, 1);
-    p.cmbQVXConnector = chosen(otherConnectors(), connectors.login, 1);
-    p.cmbLocConnector = chosen(otherConnectors(), connectors.local, 1);
-    p.edCommonHost = s.CommonHost;
-    p.edCommonUser = s.CommonUser;
-    p.edCommonPswd = s.CommonPswd;
-    p.edCommonDBName = s.CommonDBName;
-    p.edLocHost = s.LocalHost;
-    p.edLocUser = s.LocalUser;
-    p.edLocPswd = s.LocalPswd;
-    p.edLocDBName = s.LocalDBName;
-    p.edTillHost = s.TillHost;
-    p.edTillUser = s.TillUser;
-    p.edTillPswd = s.TillPswd;
-    p.edCO = s.TillCO;
-    p.edBranch = s.TillBranch;
-    p.edKestrix = s.TillKestrix;
-    p.edTillLoginWH = s.TillLoginWH;
-    p.edCurrTillDBName = s.TillDBName;
-    p.chkAllowDBConnect = s.TillAllowDBConnect == Yes;
-    p.chkLocStandAloneTill = s.LocalStandAloneTill == Yes;
-    p.chkRegSSL = registerSsl;
-    // Without a connection the server category and warehouse lists hold
-    // nothing to choose from; the stored codes stand for the operator's choice.
-    p.cmbServerCategory = s.CommonSvrCat;
-    p.cmbWH = s.TillLoginWH;
-
-    // A serial typed for the card device stays; the MAC option needs none.
-    p.rbSerialNo = s.CardDeviceType == u"S";
-    if (p.rbSerialNo)
-        p.edCardDeviceSerialID = s.CardDeviceID;
-    p.grpSignaturePad = s.SignPad == Yes;
-    if (p.grpSignaturePad)
-        p.cmbSignPadType = chosenIfSet(SignPadTypes, s.SignPadType, 0);
-    p.grpCashGuard = s.DeviceActive == Yes;
-    p.edCGInitSettings = s.DeviceIni;
-    if (s.DeviceUseCP == Yes) {
-        p.rbCGComPort = true;
-        p.edCGComPort = s.DeviceCP;
-    }
-    if (s.DeviceUseIP == Yes) {
-        p.rbCGComPort = false;
-        p.rbCGTcpIP = true;
-        p.edCGIPAddress = s.DeviceIPAddr;
-        p.edCGIPPort = s.DeviceIPPort;
-    }
-    p.grpRevmax = isYesAnyCase(s.RevmaxActive);
-    if (p.grpRevmax)
-        p.edRevMaxURL = s.RevmaxURL;
-    p.cmbBDDevice = chosenIfSet(BDDevices, s.BDDeviceCode, 1);
-    p.grpBiometrics = isYesAnyCase(s.BDActive);
-
-    ValueList altPrinters;
-    altPrinters.addItem(QString());
-    for (const QString &printer : printers)
-        altPrinters.addItem(printer);
-    p.cmbTillAltPrinter1 = chosenIfSet(altPrinters, s.AltPrinter1, 0);
-    p.cmbTillAltPrinter2 = chosenIfSet(altPrinters, s.AltPrinter2, 0);
-    p.cmbTillAltPrinter3 = chosenIfSet(altPrinters, s.AltPrinter3, 0);
-
-    p.grpPoleDisplay = isYesAnyCase(s.PoleAttached);
-    if (p.grpPoleDisplay) {
-        p.cmbPolePort = portText(s.PolePort);
-        p.cmbPoleBaudRate = chosenIfSet(BaudRates, s.PoleBaudRate, 0);
-        p.cmbPoleByteSize = chosenIfSet(ByteSizes, s.PoleByteSize, 0);
-        p.cmbPoleStopBits = chosenIfSet(PoleStopBits, s.PoleStopBits, 0);
-        p.cmbPoleParity = chosenIfSet(Parities, s.PoleParity, 0);
-    }
-    p.grpScaleAttached = isYesAnyCase(s.ScaleAttached);
-    if (p.grpScaleAttached) {
-        p.cmbScalePort = s.ScalePort;
-        p.cmbScaleBaudRate = chosenIfSet(BaudRates, s.ScaleBaudRate, 0);
-        p.cmbScaleDataBits = chosenIfSet(ByteSizes, s.ScaleDataBits, 0);
-        p.cmbScaleStopBits = chosenIfSet(ScaleStopBits, s.ScaleStopBits, 0);
-        p.cmbScaleParity = chosenIfSet(Parities, s.ScaleParity, 0);
-        p.cmbScaleMachine = chosenIfSet(ScaleMachines, s.ScaleMachine, 0);
-    }
-    return p;
-}
-
 class Run {
 public:
     Run(const ApplyRequest &request, AppContext &context) : request_(request), context_(context), s_(context.settings)
-    {
-    }
+    {}
     ApplyReport go();
 
 private:
@@ -285,8 +88,16 @@ private:
     }
     QStringList passwords() const
     {
-        return {s_.CommonPswd, s_.TillPswd, s_.LocalPswd, page_.edCommonPswd, page_.edTillPswd, page_.edLocPswd,
-                context_.config.defaultSqlPassword, storedPasswords_[0], storedPasswords_[1], storedPasswords_[2]};
+        return {s_.CommonPswd,
+                s_.TillPswd,
+                s_.LocalPswd,
+                page_.edCommonPswd,
+                page_.edTillPswd,
+                page_.edLocPswd,
+                context_.config.defaultSqlPassword,
+                storedPasswords_[0],
+                storedPasswords_[1],
+                storedPasswords_[2]};
     }
 
     const ApplyRequest &request_;
@@ -412,14 +223,14 @@ void Run::connect()
         return [&connection](const QString &sql) { return connection.open(sql); };
     };
     const auto reportError = [this](const QString &errorNo, const QString &message, const QString &,
-                                     const QString &routine) {
+                                    const QString &routine) {
         report_.warnings.append(QStringLiteral("%1 (%2, %3)").arg(message.trimmed(), errorNo, routine));
     };
 
     // Connect-common: the common database, its driver and log-in database
     // lists, the master test, the server categories.
-    common_ = tryConnection(QStringLiteral("common"), p.edCommonHost, p.edCommonDBName, p.edCommonUser,
-                            p.edCommonPswd, true, true);
+    common_ = tryConnection(QStringLiteral("common"), p.edCommonHost, p.edCommonDBName, p.edCommonUser, p.edCommonPswd,
+                            true, true);
     QString loginDatabase;
     if (common_) {
         // The console's own reads: the driver lists, and the log-in database
@@ -467,14 +278,14 @@ void Run::connect()
                               "log-in database %1 on %2)")
                    .arg(fields_.sTillDBName, p.edTillHost));
     } else {
-        login_ = tryConnection(QStringLiteral("login"), p.edTillHost, loginDatabase, p.edTillUser, p.edTillPswd,
-                               true, false);
+        login_ = tryConnection(QStringLiteral("login"), p.edTillHost, loginDatabase, p.edTillUser, p.edTillPswd, true,
+                               false);
         if (login_) {
             s_.WorkCO = p.edCO;
             s_.WorkBranch = p.edBranch;
             try {
-                sld_LoadComboFrom(rowsOf(*login_), s_, QStringLiteral("SysWH"), warehouses_,
-                                  QStringLiteral("*BLANK*"), QString(), QString(), QString());
+                sld_LoadComboFrom(rowsOf(*login_), s_, QStringLiteral("SysWH"), warehouses_, QStringLiteral("*BLANK*"),
+                                  QString(), QString(), QString());
                 warehousesLoaded_ = true;
             } catch (const std::exception &e) {
                 refuse(QStringLiteral("login database: ") + masked(QString::fromUtf8(e.what()), passwords()));
@@ -563,7 +374,7 @@ ApplyReport Run::go()
     const bool registerSsl = page.value(QLatin1String(ConsoleSection), QLatin1String(RegisterSslKey)) == Yes;
     report_.librariesRequested = registerSsl;
     fields_.sAllowDBConnect = s_.TillAllowDBConnect;
-    ConsoleEntries opened = openPage(s_, beforeConnect, context_.platform.installedPrinters(), registerSsl);
+    ConsoleEntries opened = OpenedPage(s_, beforeConnect, context_.platform.installedPrinters(), registerSsl);
 
     if (!checkPage(opened))
         return report_;
@@ -577,15 +388,15 @@ ApplyReport Run::go()
         // category its code; connect-DB-host fills the warehouses.
         if (listsLoaded_) {
             const auto reselect = [this](const QString &code) {
-                return blank(code) ? drivers_.itemText(0) : chosen(drivers_, code, 1);
+                return blank(code) ? drivers_.itemText(0) : ChosenEntry(drivers_, code, 1);
             };
             opened.cmbCmnConnector = reselect(StoredConnectorCode(opened.cmbCmnConnector));
             opened.cmbQVXConnector = reselect(s_.TillConnector);
             opened.cmbLocConnector = reselect(s_.LocalConnector);
         }
-        opened.cmbServerCategory = chosenIfSet(serverCategories_, s_.CommonSvrCat, 1);
+        opened.cmbServerCategory = ChosenEntryIfSet(serverCategories_, s_.CommonSvrCat, 1);
         if (warehousesLoaded_) {
-            opened.cmbWH = chosenIfSet(warehouses_, opened.edTillLoginWH, 1);
+            opened.cmbWH = ChosenEntryIfSet(warehouses_, opened.edTillLoginWH, 1);
             if (!blank(opened.edTillLoginWH) && opened.cmbWH.isEmpty())
                 report_.warnings.append(QStringLiteral("warehouse %1 is not a warehouse of company %2: stored empty")
                                             .arg(opened.edTillLoginWH, opened.edCO));
@@ -690,28 +501,6 @@ ApplyReport RunApply(const ApplyRequest &request, AppContext &context)
     }
 }
 
-QStringList ConsoleListEntries(const QString &control)
-{
-    const std::pair<const char *, const ValueList *> lists[] = {
-        {"cmbCmnConnector", &commonConnectors()}, {"cmbQVXConnector", &otherConnectors()},
-        {"cmbLocConnector", &otherConnectors()},  {"cmbBDDevice", &BDDevices},
-        {"cmbSignPadType", &SignPadTypes},        {"cmbPolePort", &Ports},
-        {"cmbScalePort", &Ports},                 {"cmbPoleBaudRate", &BaudRates},
-        {"cmbScaleBaudRate", &BaudRates},         {"cmbPoleByteSize", &ByteSizes},
-        {"cmbScaleDataBits", &ByteSizes},         {"cmbPoleStopBits", &PoleStopBits},
-        {"cmbScaleStopBits", &ScaleStopBits},     {"cmbPoleParity", &Parities},
-        {"cmbScaleParity", &Parities},            {"cmbScaleMachine", &ScaleMachines},
-    };
-    QStringList entries;
-    for (const auto &[name, list] : lists) {
-        if (control == QLatin1String(name)) {
-            for (int i = 0; i < list->count(); ++i)
-                entries.append(list->itemText(i));
-        }
-    }
-    return entries;
-}
-
 void ApplyReportText(const ApplyReport &report, QString &out, QString &errors)
 {
     if (report.exitCode == 2) {
@@ -722,8 +511,8 @@ void ApplyReportText(const ApplyReport &report, QString &out, QString &errors)
         if (c.result == ApplyCheck::Failed)
             errors += QStringLiteral("check %1 (%2): %3\n").arg(c.number).arg(c.name, c.message);
     for (const ApplyConnection &c : report.connections) {
-        QString line = QStringLiteral("%1  host=%2  database=%3  %4").arg(c.name.leftJustified(6), c.host, c.database,
-                                                                          stateText(c));
+        QString line = QStringLiteral("%1  host=%2  database=%3  %4")
+                           .arg(c.name.leftJustified(6), c.host, c.database, stateText(c));
         if (c.state == ApplyConnection::Ok)
             line += QStringLiteral(" %1 ms").arg(c.milliseconds);
         else if (!c.message.isEmpty())

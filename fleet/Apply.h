@@ -58,7 +58,7 @@ struct ApplyReport {
     // library registration; 2 a page, gate or settings-file error.
     int exitCode = 0;
     bool changed = false;
-    QString error;   // exit 2
+    QString error; // exit 2
     QString refusal; // exit 1: the check's or the connection's text
     std::vector<ApplyCheck> checks;
     std::vector<ApplyConnection> connections;
@@ -82,11 +82,6 @@ public:
 // Runs the registration on `context` (its platform, message windows and
 // settings record); the gate has been passed by the caller. Never throws.
 ApplyReport RunApply(const ApplyRequest &request, AppContext &context);
-
-// The entries a list of the console offers before any database is connected,
-// as unattended registration chooses from them, by the list's control name
-// ("cmbPoleBaudRate", "cmbQVXConnector", ...); empty for a name it does not use.
-QStringList ConsoleListEntries(const QString &control);
 
 // For people: what happened, one line each, ending with a line break. Check
 // and connection failures and warnings go to `errors` (standard error).

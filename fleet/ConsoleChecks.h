@@ -98,7 +98,7 @@ struct ConsoleFields {
 // One check of Save, numbered in the console's order.
 struct ConsoleCheck {
     int number;
-    const char *name;    // stable name for scripts: "common-host", "pole-port", ...
+    const char *name; // stable name for scripts: "common-host", "pole-port", ...
     const char *message; // the console's status-line text
     const char *control; // the control the console moves the focus to
 };
@@ -117,9 +117,8 @@ struct ConsoleCheckFailure {
 // them, stopping at the first failure (as the console does, which leaves the
 // record as far as it got). Blank credential boxes get `defaultUser` and
 // `defaultPassword` on the way, as on the console. Returns the failed check.
-std::optional<ConsoleCheckFailure> RunConsoleChecks(ConsoleEntries &page, ConsoleFields &fields,
-                                                    WorkstationSettings &s, const QString &defaultUser,
-                                                    const QString &defaultPassword);
+std::optional<ConsoleCheckFailure> RunConsoleChecks(ConsoleEntries &page, ConsoleFields &fields, WorkstationSettings &s,
+                                                    const QString &defaultUser, const QString &defaultPassword);
 
 // What Save hands to the settings writer once the checks have passed.
 SettingsPage SettingsPageOf(const ConsoleEntries &page, const ConsoleFields &fields);

@@ -119,17 +119,17 @@ void store(PageValues &page, const QString &name, const QString &section, const 
     if (!k) {
         if (!knownSection(section))
             throw PageFileError(QStringLiteral("%1%2: unknown section [%3]").arg(name, where, section));
-        throw PageFileError(QStringLiteral("%1%2: the settings file has no key %3 in [%4]").arg(name, where, key, section));
+        throw PageFileError(
+            QStringLiteral("%1%2: the settings file has no key %3 in [%4]").arg(name, where, key, section));
     }
     if (value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(0)))
-        throw PageFileError(QStringLiteral("%1%2: the value of %3.%4 holds a line break").arg(name, where,
-                                                                                            QLatin1String(k->section),
-                                                                                            QLatin1String(k->key)));
+        throw PageFileError(QStringLiteral("%1%2: the value of %3.%4 holds a line break")
+                                .arg(name, where, QLatin1String(k->section), QLatin1String(k->key)));
     QMap<QString, QString> &keys = page.sections[QLatin1String(k->section)];
     const QString spelt = QLatin1String(k->key);
     if (keys.contains(spelt))
-        throw PageFileError(QStringLiteral("%1%2: %3.%4 is given twice").arg(name, where, QLatin1String(k->section),
-                                                                           spelt));
+        throw PageFileError(
+            QStringLiteral("%1%2: %3.%4 is given twice").arg(name, where, QLatin1String(k->section), spelt));
     keys.insert(spelt, value);
 }
 
@@ -189,9 +189,8 @@ PageValues parseJson(const QByteArray &bytes, const QString &name)
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        throw PageFileError(QStringLiteral("%1: not a JSON object (%2 at offset %3)")
-                                .arg(name, error.errorString())
-                                .arg(error.offset));
+        throw PageFileError(
+            QStringLiteral("%1: not a JSON object (%2 at offset %3)").arg(name, error.errorString()).arg(error.offset));
     QJsonObject root = doc.object();
     // --print-settings --json wraps the sections in "settings"; a page may
     // also give the sections at the top.
@@ -206,8 +205,8 @@ PageValues parseJson(const QByteArray &bytes, const QString &name)
         const QJsonObject keys = s.value().toObject();
         for (auto k = keys.begin(); k != keys.end(); ++k) {
             if (!k.value().isString())
-                throw PageFileError(
-                    QStringLiteral("%1: %2.%3 must be a string, as every value of the file is").arg(name, s.key(), k.key()));
+                throw PageFileError(QStringLiteral("%1: %2.%3 must be a string, as every value of the file is")
+                                        .arg(name, s.key(), k.key()));
             store(page, name, s.key(), k.key(), k.value().toString(), QString());
         }
     }

@@ -164,8 +164,7 @@ int main(int argc, char **argv)
             int code = report.exitCode();
             if (!options.prometheus.isEmpty()) {
                 const QString failure = qmr::WriteMetricsFile(
-                    options.prometheus,
-                    qmr::PrometheusMetrics(report, QDateTime::currentSecsSinceEpoch()));
+                    options.prometheus, qmr::PrometheusMetrics(report, QDateTime::currentSecsSinceEpoch()));
                 if (!failure.isEmpty()) {
                     std::fprintf(stderr, "quorvex-registration: %s\n", qPrintable(failure));
                     code = 2;

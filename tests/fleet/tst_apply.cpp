@@ -11,6 +11,7 @@
 #include "core/AppContext.h"
 #include "core/OperatorGate.h"
 #include "fleet/Apply.h"
+#include "fleet/OpenedPage.h"
 #include "platform/LinuxPlatform.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
@@ -121,7 +122,10 @@ private:
         QDir().mkpath(dir + QStringLiteral("/prog"));
         return dir;
     }
-    static QString settingsFile(const QString &driveC) { return driveC + SettingsDir + QStringLiteral("/MSHelp16.cnf"); }
+    static QString settingsFile(const QString &driveC)
+    {
+        return driveC + SettingsDir + QStringLiteral("/MSHelp16.cnf");
+    }
     QString writePage(const QByteArray &text)
     {
         const QString path = scratch_.filePath(QStringLiteral("page%1.cnf").arg(++pages_));
@@ -137,15 +141,34 @@ private:
         const QString host = server_.server();
         const QString user = SandboxServer::demoUser();
         const QString pswd = SandboxServer::demoPassword();
-        return {{"Common.Connector", "SQLODBC"}, {"Common.Host", host}, {"Common.DBName", "QVXCommon"},
-                {"Common.User", user}, {"Common.Pswd", pswd}, {"Common.SvrCat", "HO"},
-                {"Local.Connector", "SQLOLEDB"}, {"Local.Host", host}, {"Local.DBName", "QVXTill"},
-                {"Local.User", user}, {"Local.Pswd", pswd}, {"Local.StandAloneTill", "Y"},
-                {"Till.Connector", "MSOLEDBSQL"}, {"Till.Host", host}, {"Till.User", user}, {"Till.Pswd", pswd},
-                {"Till.DBName", "QVXCompany01"}, {"Till.Company", "01"}, {"Till.Branch", "HO"},
-                {"Till.AllowDBConnect", "Y"}, {"Till.Kestrix", "7"}, {"Till.TillLoginWH", "HO2"},
-                {"Till.PoleAttached", "Y"}, {"Till.PolePort", "COM3"}, {"Till.PoleBaudRate", "19200"},
-                {"Till.PoleByteSize", "8"}, {"Till.PoleStopBits", "ONESTOPBIT"}, {"Till.PoleParity", "Even"},
+        return {{"Common.Connector", "SQLODBC"},
+                {"Common.Host", host},
+                {"Common.DBName", "QVXCommon"},
+                {"Common.User", user},
+                {"Common.Pswd", pswd},
+                {"Common.SvrCat", "HO"},
+                {"Local.Connector", "SQLOLEDB"},
+                {"Local.Host", host},
+                {"Local.DBName", "QVXTill"},
+                {"Local.User", user},
+                {"Local.Pswd", pswd},
+                {"Local.StandAloneTill", "Y"},
+                {"Till.Connector", "MSOLEDBSQL"},
+                {"Till.Host", host},
+                {"Till.User", user},
+                {"Till.Pswd", pswd},
+                {"Till.DBName", "QVXCompany01"},
+                {"Till.Company", "01"},
+                {"Till.Branch", "HO"},
+                {"Till.AllowDBConnect", "Y"},
+                {"Till.Kestrix", "7"},
+                {"Till.TillLoginWH", "HO2"},
+                {"Till.PoleAttached", "Y"},
+                {"Till.PolePort", "COM3"},
+                {"Till.PoleBaudRate", "19200"},
+                {"Till.PoleByteSize", "8"},
+                {"Till.PoleStopBits", "ONESTOPBIT"},
+                {"Till.PoleParity", "Even"},
                 {"Till.AltPrinter1", "Kitchen"}};
     }
 
@@ -279,10 +302,10 @@ private slots:
         TfrmQMR000 window(test.context());
         window.page1();
         window.page2();
-        const QStringList names{"cmbCmnConnector", "cmbQVXConnector", "cmbLocConnector", "cmbBDDevice",
-                                "cmbSignPadType", "cmbPolePort", "cmbScalePort", "cmbPoleBaudRate",
+        const QStringList names{"cmbCmnConnector",  "cmbQVXConnector", "cmbLocConnector",  "cmbBDDevice",
+                                "cmbSignPadType",   "cmbPolePort",     "cmbScalePort",     "cmbPoleBaudRate",
                                 "cmbScaleBaudRate", "cmbPoleByteSize", "cmbScaleDataBits", "cmbPoleStopBits",
-                                "cmbScaleStopBits", "cmbPoleParity", "cmbScaleParity", "cmbScaleMachine"};
+                                "cmbScaleStopBits", "cmbPoleParity",   "cmbScaleParity",   "cmbScaleMachine"};
         for (const QString &name : names) {
             const QComboBox *list = window.findChild<QComboBox *>(name);
             QVERIFY2(list, qPrintable(name));
@@ -348,28 +371,64 @@ private slots:
     {
         QTest::addColumn<QString>("key"); // "Section.Key", or several as "A.B=v;C.D"
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("name");   // the check or connection that refuses
+        QTest::addColumn<QString>("name"); // the check or connection that refuses
         QTest::addColumn<QString>("reason"); // its text
-        QTest::newRow("1 serial") << "Till.CardDeviceID=;Till.CardDeviceType" << "S" << "device-serial" << "Enter the Device Serial ID";
-        QTest::newRow("2 common driver") << "Common.Connector" << "NOPE" << "common-driver"
+        QTest::newRow("1 serial") << "Till.CardDeviceID=;Till.CardDeviceType"
+                                  << "S"
+                                  << "device-serial"
+                                  << "Enter the Device Serial ID";
+        QTest::newRow("2 common driver") << "Common.Connector"
+                                         << "NOPE"
+                                         << "common-driver"
                                          << "Select the Common DB Connection Driver";
-        QTest::newRow("3 log-in driver") << "Till.Connector" << "" << "login-driver"
+        QTest::newRow("3 log-in driver") << "Till.Connector"
+                                         << ""
+                                         << "login-driver"
                                          << "Select the Database Connection Driver";
-        QTest::newRow("4 local driver") << "Local.Connector" << "NOPE" << "local-driver"
+        QTest::newRow("4 local driver") << "Local.Connector"
+                                        << "NOPE"
+                                        << "local-driver"
                                         << "Select the Local DB Connection Driver";
-        QTest::newRow("5 common host") << "Common.Host" << "" << "common-host" << "Enter the Common Database HOST Name";
-        QTest::newRow("6 common name") << "Common.DBName" << "" << "common-database" << "Enter the Common Database Name";
-        QTest::newRow("7 till host") << "Till.Host" << "" << "login-host" << "Enter the Default Till Log-In HOST Name";
-        QTest::newRow("8 log-in database") << "Till.DBName" << "" << "login-database"
+        QTest::newRow("5 common host") << "Common.Host"
+                                       << ""
+                                       << "common-host"
+                                       << "Enter the Common Database HOST Name";
+        QTest::newRow("6 common name") << "Common.DBName"
+                                       << ""
+                                       << "common-database"
+                                       << "Enter the Common Database Name";
+        QTest::newRow("7 till host") << "Till.Host"
+                                     << ""
+                                     << "login-host"
+                                     << "Enter the Default Till Log-In HOST Name";
+        QTest::newRow("8 log-in database") << "Till.DBName"
+                                           << ""
+                                           << "login-database"
                                            << "Enter the Default Till Database User Code";
-        QTest::newRow("9 company") << "Till.Company" << "" << "company" << "Enter the Default Till Company";
-        QTest::newRow("10 branch") << "Till.Branch" << "" << "branch" << "Enter the Default Till Branch";
-        QTest::newRow("11 pole port") << "Till.PolePort" << "" << "pole-port" << "The Display Pole Port must be Entered";
-        QTest::newRow("12 scale port") << "Till.ScaleAttached" << "y" << "scale-port" << "The Scale Port must be Entered";
-        QTest::newRow("common log-in") << "Common.Pswd" << WrongSecret << "common" << "common database: ";
-        QTest::newRow("log-in database not listed") << "Till.DBName" << "QVXNope" << "login"
+        QTest::newRow("9 company") << "Till.Company"
+                                   << ""
+                                   << "company"
+                                   << "Enter the Default Till Company";
+        QTest::newRow("10 branch") << "Till.Branch"
+                                   << ""
+                                   << "branch"
+                                   << "Enter the Default Till Branch";
+        QTest::newRow("11 pole port") << "Till.PolePort"
+                                      << ""
+                                      << "pole-port"
+                                      << "The Display Pole Port must be Entered";
+        QTest::newRow("12 scale port") << "Till.ScaleAttached"
+                                       << "y"
+                                       << "scale-port"
+                                       << "The Scale Port must be Entered";
+        QTest::newRow("common log-in") << "Common.Pswd" << WrongSecret << "common"
+                                       << "common database: ";
+        QTest::newRow("log-in database not listed") << "Till.DBName"
+                                                    << "QVXNope"
+                                                    << "login"
                                                     << "Host Database Details NOT Set";
-        QTest::newRow("local log-in") << "Local.Pswd" << WrongSecret << "local" << "local database: ";
+        QTest::newRow("local log-in") << "Local.Pswd" << WrongSecret << "local"
+                                      << "local database: ";
     }
     void refusals()
     {
@@ -436,8 +495,10 @@ private slots:
         Page page = validPage();
         page[QStringLiteral("Local.Pswd")] = LocalSecret;
         const QString pagePath = writePage(profileText(page));
-        const QStringList args{QStringLiteral("--drive-c"), driveC, QStringLiteral("--apply"), pagePath,
-                               QStringLiteral("--operator"), QStringLiteral("kadnulp"), QStringLiteral("--json")};
+        const QStringList args{QStringLiteral("--drive-c"),  driveC,
+                               QStringLiteral("--apply"),    pagePath,
+                               QStringLiteral("--operator"), QStringLiteral("kadnulp"),
+                               QStringLiteral("--json")};
         const QByteArray password = todaysPassword().toUtf8() + '\n';
         QStringList outputs;
 
@@ -472,7 +533,8 @@ private slots:
                         QStringLiteral("--operator"), QStringLiteral("KADNULP"), QStringLiteral("--json")},
                        password);
         QCOMPARE(r.code, 1);
-        const QJsonArray checks = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("checks")).toArray();
+        const QJsonArray checks =
+            QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("checks")).toArray();
         QCOMPARE(checks.at(4).toObject().value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
         QCOMPARE(checks.at(5).toObject().value(QStringLiteral("result")).toString(), QStringLiteral("not reached"));
         QVERIFY(!QFile::exists(settingsFile(driveC)));
@@ -496,8 +558,9 @@ private slots:
         QCOMPARE(root.value(QStringLiteral("changed")).toBool(false), true);
         QCOMPARE(root.value(QStringLiteral("settingsFile")).toString(), settingsFile(driveC));
         QCOMPARE(root.value(QStringLiteral("checks")).toArray().size(), 12);
-        QVERIFY(root.value(QStringLiteral("warnings")).toArray().contains(
-            QJsonValue(QStringLiteral("connections not tested (--no-connect)"))));
+        QVERIFY(root.value(QStringLiteral("warnings"))
+                    .toArray()
+                    .contains(QJsonValue(QStringLiteral("connections not tested (--no-connect)"))));
         QVERIFY(readAll(settingsFile(driveC)).contains(("Pswd=" + LocalSecret + "\r\n").toUtf8()));
         // The password through a descriptor of its own, the text report.
         const QString passwordFile = writePage(password);
@@ -529,9 +592,9 @@ private slots:
         page[QStringLiteral("Local.Host")] = QStringLiteral("127.0.0.1,1"); // a dead server
         QCOMPARE(apply(driveC, profileText(page), false).exitCode, 0);
         const QString metrics = scratch_.filePath(QStringLiteral("quorvex.prom"));
-        const Run r = runProgram({QStringLiteral("--drive-c"), driveC, QStringLiteral("--check"),
-                                  QStringLiteral("--prometheus"), metrics},
-                                 {});
+        const Run r = runProgram(
+            {QStringLiteral("--drive-c"), driveC, QStringLiteral("--check"), QStringLiteral("--prometheus"), metrics},
+            {});
         QCOMPARE(r.code, 1); // the local database fails
         const QByteArray text = readAll(metrics);
         QVERIFY(!text.isEmpty());
