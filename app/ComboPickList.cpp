@@ -5,8 +5,10 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableView>
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -138,6 +140,7 @@ ComboPickList::ComboPickList(QComboBox *combo, int columns, const QList<int> &wi
         existing.push_back({combo_->itemText(i), combo_->itemData(i, ColumnsRole).toStringList()});
     const int current = combo_->currentIndex();
     model_ = new PickListModel(columns, combo_);
+    columns_ = columns;
     model_->append(std::move(existing));
     {
         const QSignalBlocker blocker(combo_);
@@ -173,6 +176,41 @@ ComboPickList::ComboPickList(QComboBox *combo, int columns, const QList<int> &wi
         view->setMinimumWidth(total + view->verticalScrollBar()->sizeHint().width());
 }
 
+void ComboPickList::widenPopup(const std::vector<PickEntry> &entries)
+{
+    // The drop-down is made wide enough for the longest entry of each column
+    // (longest in characters: measuring every entry of a list of thousands
+    // would cost more than loading it), so that entries that differ only at
+    // their end can be told apart. It only ever widens.
+    // Asking a combo for its view builds its drop-down: done when a list is
+    // loaded, never when the window is built.
+    QAbstractItemView *view = combo_->view();
+    const QFontMetrics metrics(view->font());
+    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    auto *table = qobject_cast<QTableView *>(view);
+    int total = 0;
+    for (int c = 0; c < columns_; ++c) {
+        const QString *longest = nullptr;
+        for (const PickEntry &entry : entries) {
+            if (c > 0 && c >= entry.columns.size())
+                continue;
+            const QString &text = c == 0 ? entry.text : entry.columns.at(c);
+            if (!longest || text.size() > longest->size())
+                longest = &text;
+        }
+        const int needed = longest ? metrics.horizontalAdvance(*longest) + 16 : 0;
+        if (table) {
+            const int width = std::max(table->columnWidth(c), needed);
+            table->setColumnWidth(c, width);
+            total += width;
+        } else {
+            total = std::max(total, needed);
+        }
+    }
+    if (total > 0)
+        view->setMinimumWidth(std::max(view->minimumWidth(), total + scrollBar + 4));
+}
+
 void ComboPickList::clear()
 {
     if (combo_)
@@ -195,6 +233,7 @@ void ComboPickList::addItems(std::vector<PickEntry> entries)
     const bool noneSelected = combo_->currentIndex() < 0;
     const QSignalBlocker blocker(combo_);
     if (model_) {
+        widenPopup(entries);
         model_->append(std::move(entries));
     } else {
         for (const PickEntry &entry : entries) {

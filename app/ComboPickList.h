@@ -40,7 +40,9 @@ public:
     void setVisibleRows(int rows) override;
 
 private:
+    void widenPopup(const std::vector<PickEntry> &entries);
     QPointer<QComboBox> combo_;
+    int columns_ = 1;
     PickListModel *model_ = nullptr; // set for a list with its own text model
 };
 

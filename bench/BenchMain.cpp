@@ -5,6 +5,7 @@
 
 #include "BareOdbc.h"
 #include "Harness.h"
+#include "StallFigures.h"
 
 #include "app/TfrmCMN990.h"
 #include "console/ConnectionsPage.h"
@@ -676,7 +677,7 @@ int main(int argc, char **argv)
         else {
             std::fprintf(
                 stderr,
-                "usage: qmr-bench [--json FILE] [--scale N] [--only startup,connect,rows,machine,save,settings]\n");
+                "usage: qmr-bench [--json FILE] [--scale N] [--only startup,connect,rows,machine,save,settings,stall]\n");
             return 2;
         }
     }
@@ -697,6 +698,8 @@ int main(int argc, char **argv)
             saveFigure(o, figures);
         if (wanted(o, "settings"))
             settingsReadFigure(o, figures);
+        if (wanted(o, "stall"))
+            StallFigures(driveC.path(), o.scale);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "qmr-bench: %s\n", e.what());
         return 1;

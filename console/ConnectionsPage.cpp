@@ -11,16 +11,34 @@
 #include "ui_ConnectionsPage.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 
+#include <tuple>
+
 namespace qmr {
+
+namespace {
+constexpr const char *TypedLimitProperty = "qmrTypedLimit";
+} // namespace
+
+void ConnectionsPage::showStored(QLineEdit *box, const QString &text)
+{
+    ShowWholeText(box, text, box->property(TypedLimitProperty).toInt());
+}
 
 ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::ConnectionsPage)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("pgPage0"));
+    // The boxes' length limits are for typing: stored and looked-up values
+    // show whole (showStored), and the limit comes back for a shorter text.
+    for (QLineEdit *box : findChildren<QLineEdit *>())
+        box->setProperty(TypedLimitProperty, box->maxLength());
 
     // The loaded lists keep their entries as plain texts (lists of thousands).
     cmnConnector = std::make_unique<ComboPickList>(ui->cmbCmnConnector, 1);
@@ -34,7 +52,7 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
     // Long driver descriptions must not widen the window past a till's screen.
     for (QComboBox *combo : findChildren<QComboBox *>()) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        combo->setMinimumContentsLength(24);
+        combo->setMinimumContentsLength(20);
     }
 
     for (QLineEdit *edit : {ui->edCO, ui->edBranch, ui->edTillLoginWH, ui->edKestrix})
@@ -43,10 +61,38 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
                             ui->edLocUser, ui->edLocPswd})
         SetHashMask(edit, true);
 
-    // Hidden until their action shows them.
+    // A driver list shows its driver's whole entry ("MSOLEDBSQL - Microsoft Driver > 2025").
+    for (QComboBox *combo : {ui->cmbCmnConnector, ui->cmbQVXConnector, ui->cmbLocConnector})
+        combo->setMinimumContentsLength(31);
+    // Each connect button shares one row with its status label, so the label
+    // column is as narrow as the labels and the lists get the room.
+    const std::tuple<QGridLayout *, QPushButton *, QLabel *> buttonRows[] = {
+        {ui->grpCommon_layout, ui->btnConnectCommon, ui->lblCOmmonStatus},
+        {ui->grpTillDB_layout, ui->btnConnectDBHost, ui->lblTillDBStatus},
+        {ui->grpLocal_layout, ui->btnConnectLocal, ui->lblLocalStatus}};
+    for (const auto &[grid, button, label] : buttonRows) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(button), &row, &column, &rows, &columns);
+        grid->removeWidget(button);
+        grid->removeWidget(label);
+        auto *line = new QHBoxLayout;
+        line->addWidget(button);
+        line->addWidget(label, 1);
+        grid->addLayout(line, row, 0, 1, grid->columnCount());
+    }
+    // Short code boxes are wide enough for their whole value.
+    for (QLineEdit *box : {ui->edCO, ui->edBranch, ui->edTillLoginWH, ui->edKestrix})
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(box->maxLength() + 3, QLatin1Char('W'))));
+
+    // Hidden until their action shows them; their room is kept meanwhile, so
+    // that nothing on the page moves when an action shows them.
     for (QLabel *label : {ui->lblCOmmonStatus, ui->lblMaster, ui->lblTillDBStatus, ui->lblConnecting,
-                          ui->lblLocalStatus})
+                          ui->lblLocalStatus}) {
+        QSizePolicy policy = label->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        label->setSizePolicy(policy);
         label->hide();
+    }
 
     // Enter moves on like Tab everywhere except in the password boxes, the
     // identity boxes and the log-in database list.
@@ -126,41 +172,56 @@ void ConnectionsPage::fillDefaultCredentials(const QString &user, const QString 
 
 void ConnectionsPage::openConnections(const WorkstationSettings &s)
 {
-    ui->edCommonHost->setText(s.CommonHost);
-    ui->edCommonUser->setText(s.CommonUser);
-    ui->edCommonPswd->setText(s.CommonPswd);
-    ui->edCommonDBName->setText(s.CommonDBName);
-    ui->edLocHost->setText(s.LocalHost);
-    ui->edLocUser->setText(s.LocalUser);
-    ui->edLocPswd->setText(s.LocalPswd);
-    ui->edLocDBName->setText(s.LocalDBName);
-    ui->edTillHost->setText(s.TillHost);
-    ui->edTillUser->setText(s.TillUser);
-    ui->edTillPswd->setText(s.TillPswd);
-    ui->edCO->setText(s.TillCO);
-    ui->edBranch->setText(s.TillBranch);
-    ui->edKestrix->setText(s.TillKestrix);
+    const std::pair<QLineEdit *, const QString &> boxes[] = {
+        {ui->edCommonHost, s.CommonHost}, {ui->edCommonUser, s.CommonUser}, {ui->edCommonPswd, s.CommonPswd},
+        {ui->edCommonDBName, s.CommonDBName}, {ui->edLocHost, s.LocalHost}, {ui->edLocUser, s.LocalUser},
+        {ui->edLocPswd, s.LocalPswd}, {ui->edLocDBName, s.LocalDBName}, {ui->edTillHost, s.TillHost},
+        {ui->edTillUser, s.TillUser}, {ui->edTillPswd, s.TillPswd}, {ui->edCO, s.TillCO},
+        {ui->edBranch, s.TillBranch}, {ui->edKestrix, s.TillKestrix}};
+    for (const auto &[box, text] : boxes)
+        showStored(box, text);
+}
+
+void ConnectionsPage::openStoredListEntries(const WorkstationSettings &s)
+{
+    const std::pair<PickList *, QString> stored[] = {{cmnConnector.get(), s.CommonConnector},
+                                                      {qvxConnector.get(), s.TillConnector},
+                                                      {locConnector.get(), s.LocalConnector},
+                                                      {serverCategory.get(), s.CommonSvrCat},
+                                                      {warehouse.get(), s.TillLoginWH}};
+    for (const auto &[list, code] : stored) {
+        if (TrimBlanks(code).isEmpty())
+            continue;
+        int found = FindComboItem(code, *list, 1);
+        if (found < 0) {
+            // A code the list does not know yet stands as its own entry.
+            list->addItem(TrimBlanks(code));
+            found = list->count() - 1;
+        }
+        list->setCurrentIndex(found);
+    }
 }
 
 void ConnectionsPage::openLoginWarehouse(const WorkstationSettings &s)
 {
-    ui->edTillLoginWH->setText(s.TillLoginWH);
+    showStored(ui->edTillLoginWH, s.TillLoginWH);
 }
 
 void ConnectionsPage::openLoginDatabase(const WorkstationSettings &s)
 {
-    ui->edCurrTillDBName->setText(s.TillDBName);
+    showStored(ui->edCurrTillDBName, s.TillDBName);
     ui->chkAllowDBConnect->setChecked(s.TillAllowDBConnect == u"Y");
     ui->chkLocStandAloneTill->setChecked(s.LocalStandAloneTill == u"Y");
 }
 
 void ConnectionsPage::openMachineRecord(const MachineRecord &record)
 {
-    ui->edTillHost->setText(record.host);
-    ui->edTillUser->setText(record.user);
-    ui->edTillPswd->setText(record.password);
-    ui->edCO->setText(record.company);
-    ui->edBranch->setText(record.branch);
+    // The record's values are copied as read.
+    showStored(ui->edTillHost, record.host);
+    showStored(ui->edTillUser, record.user);
+    showStored(ui->edTillPswd, record.password);
+    showStored(ui->edCO, record.company);
+    showStored(ui->edBranch, record.branch);
     // A blank driver code leaves the driver list as it is.
     if (!TrimBlanks(record.connector).isEmpty())
         SelectComboItem(record.connector, *qvxConnector, 1);
@@ -385,6 +446,23 @@ void ConnectionsPage::showTillConnected(const QString &dbName)
 void ConnectionsPage::showLocalConnected()
 {
     ui->lblLocalStatus->show();
+}
+
+void ConnectionsPage::showNotConnected(Group group)
+{
+    switch (group) {
+    case Group::Common:
+        // The log-in list and master test labels belong to the common session too.
+        for (QLabel *label : {ui->lblCOmmonStatus, ui->lblConnecting, ui->lblMaster})
+            label->hide();
+        break;
+    case Group::LogIn:
+        ui->lblTillDBStatus->hide();
+        break;
+    case Group::Local:
+        ui->lblLocalStatus->hide();
+        break;
+    }
 }
 
 bool ConnectionsPage::passwordsShown() const

@@ -10,6 +10,8 @@
 
 #include <QString>
 #include <QWidget>
+
+class QLineEdit;
 #include <memory>
 #include <optional>
 
@@ -47,6 +49,9 @@ public:
     void fillDefaultCredentials(const QString &user, const QString &password);
     void openConnections(const WorkstationSettings &s); // the three groups' boxes as stored
     void openLoginWarehouse(const WorkstationSettings &s); // TillLoginWH
+    // Until F9 and F5 load them, the connector, server category and warehouse
+    // lists show the entries the file stores, so a Save keeps them.
+    void openStoredListEntries(const WorkstationSettings &s);
     // TillDBName as the stored log-in database, TillAllowDBConnect, LocalStandAloneTill.
     void openLoginDatabase(const WorkstationSettings &s);
     void openMachineRecord(const MachineRecord &record); // a log-in database's record from vcSettings
@@ -92,6 +97,9 @@ public:
     void showLogInListLoaded();
     void showTillConnected(const QString &dbName);
     void showLocalConnected();
+    // A failed connect: the group's "connected" labels go.
+    enum class Group { Common, LogIn, Local };
+    void showNotConnected(Group group);
 
     // The password boxes' masks (F2) and, for System View, the user boxes' too.
     bool passwordsShown() const;
@@ -112,6 +120,8 @@ protected:
 
 private:
     QWidget *controlOf(ConnectionEntry entry) const;
+    // A text that did not come from the keyboard, shown whole.
+    static void showStored(QLineEdit *box, const QString &text);
 
     ::Ui::ConnectionsPage *ui;
 };

@@ -7,6 +7,7 @@
 #include "core/Dialogs.h"
 #include "core/TextRoutines.h"
 #include "db/Sessions.h"
+#include "registration/SettingsSteps.h"
 #include "ui_CounterDevicesPage.h"
 
 #include <QComboBox>
@@ -79,6 +80,16 @@ CounterDevicesPage::CounterDevicesPage(AppContext &context, QWidget *parent)
             [this] { runForOperator(&CounterDevicesPage::grpBiometricsCheckBoxClick); });
     connect(ui->grpSignaturePad, &QGroupBox::toggled, this,
             [this] { runForOperator(&CounterDevicesPage::grpSignaturePadCheckBoxClick); });
+    // A pole display or scale ticked with no line settings chosen gets the
+    // ones the opening falls back to, so that Save never stores them empty.
+    connect(ui->grpPoleDisplay, &QGroupBox::toggled, this, [this](bool ticked) {
+        if (ticked)
+            selectLineFallbacks();
+    });
+    connect(ui->grpScaleAttached, &QGroupBox::toggled, this, [this](bool ticked) {
+        if (ticked)
+            selectLineFallbacks();
+    });
     connect(ui->rbMacAddress, &QRadioButton::toggled, this,
             [this] { runForOperator(&CounterDevicesPage::rbMacAddressClick); });
     connect(ui->rbSerialNo, &QRadioButton::toggled, this,
@@ -109,6 +120,21 @@ void CounterDevicesPage::runForOperator(void (CounterDevicesPage::*handler)())
 }
 
 // ---- Opening ---------------------------------------------------------------
+
+void CounterDevicesPage::selectLineFallbacks()
+{
+    WorkstationSettings fallback;
+    FillSerialDefaults(fallback);
+    const std::pair<QComboBox *, QString> lists[] = {
+        {ui->cmbPoleBaudRate, fallback.PoleBaudRate},   {ui->cmbPoleByteSize, fallback.PoleByteSize},
+        {ui->cmbPoleStopBits, fallback.PoleStopBits},   {ui->cmbPoleParity, fallback.PoleParity},
+        {ui->cmbScaleBaudRate, fallback.ScaleBaudRate}, {ui->cmbScaleDataBits, fallback.ScaleDataBits},
+        {ui->cmbScaleStopBits, fallback.ScaleStopBits}, {ui->cmbScaleParity, fallback.ScaleParity},
+        {ui->cmbScaleMachine, fallback.ScaleMachine}};
+    for (const auto &[list, text] : lists)
+        if (list->currentIndex() < 0)
+            selectTextIfSet(list, text);
+}
 
 void CounterDevicesPage::clearScaleSelections()
 {

@@ -39,6 +39,8 @@ public:
     std::function<void()> clearStatusPanel;
 
     // Opening, record to page (each a step of the console's opening).
+    // The opening's fallback line settings in the pole and scale lists that have none selected.
+    void selectLineFallbacks();
     void clearScaleSelections(); // no selection in the six scale lists
     void openCardDevice(const WorkstationSettings &s); // "M" / "S"
     void openSignaturePad(const WorkstationSettings &s); // SignPad, SignPadType

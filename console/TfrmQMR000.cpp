@@ -3,6 +3,7 @@
 #include "app/InitGlobals.h"
 #include "app/LogIn.h"
 #include "app/StatusLine.h"
+#include "app/WindowWaits.h"
 #include "console/ConnStringMemos.h"
 #include "console/ConnectionsPage.h"
 #include "console/CashGuardPrintersPage.h"
@@ -28,6 +29,12 @@
 #include <QCloseEvent>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
 
 namespace qmr {
 
@@ -65,8 +72,13 @@ void TfrmQMR000::buildWindow()
     // The form keeps the name and caption the constructor gave it.
     ui->setupUi(this);
 
+    // Waits on the databases run off the window thread from now on; panel 1
+    // says what the console waits for.
+    waits_ = std::make_unique<WindowWaits>(
+        [this](const DatabaseWait &wait, qint64 elapsedMs) { showWait(wait, elapsedMs); });
+
     page0 = new ConnectionsPage(ui->tsConnections);
-    ui->tsConnectionsLayout->addWidget(page0);
+    ui->tsConnectionsLayout->addWidget(scrolling(page0));
 
     statusBar1_ = new StatusBar(ui->centralwidget);
     statusBar1_->setObjectName(QStringLiteral("StatusBar1"));
@@ -90,7 +102,28 @@ void TfrmQMR000::buildWindow()
     connect(page0, &ConnectionsPage::tillDBNameActivated, this, &TfrmQMR000::cmbTillDBNameChange);
     connect(page0, &ConnectionsPage::tillDBNameEnter, this, &TfrmQMR000::cmbTillDBNameEnter);
 
-    resize(1000, 700);
+    fitScreen();
+}
+
+QWidget *TfrmQMR000::scrolling(QWidget *page)
+{
+    // On a small screen (800x600) a tab page scrolls, so the status line and
+    // the Cancel and Save buttons stay on the screen.
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
+void TfrmQMR000::fitScreen()
+{
+    // The console's own size, or less where the screen is smaller (a till's
+    // 1024x768), with room left for the window manager's frame.
+    QSize size(1000, 740);
+    if (const QScreen *screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 32));
+    resize(size);
 }
 
 void TfrmQMR000::buildShortcuts()
@@ -102,6 +135,8 @@ void TfrmQMR000::buildShortcuts()
     // Esc that closes a dropped-down list must not also cancel the console:
     // the window's shortcut still sees that key press once the list is gone.
     escapeWatch_ = new ListEscapeWatch(this);
+    // While an action runs, the operator's keys and clicks on the console are refused.
+    qApp->installEventFilter(this);
     add("acSave", Qt::Key_F10, &TfrmQMR000::btnSaveClick);
     add("acConnectCommon", Qt::Key_F9, &TfrmQMR000::btnConnectCommonClick);
     add("acConnectDBHost", Qt::Key_F5, &TfrmQMR000::btnConnectDBHostClick);
@@ -110,6 +145,8 @@ void TfrmQMR000::buildShortcuts()
 
 TfrmQMR000::~TfrmQMR000()
 {
+    qApp->removeEventFilter(this);
+    waits_.reset();
     delete ui;
 }
 
@@ -119,9 +156,9 @@ void TfrmQMR000::buildDevicePages()
         return;
     buildWindow();
     page1_ = new CounterDevicesPage(context_, ui->tsDevices1);
-    ui->tsDevices1Layout->addWidget(page1_);
+    ui->tsDevices1Layout->addWidget(scrolling(page1_));
     page2_ = new CashGuardPrintersPage(context_, ui->tsDevices2);
-    ui->tsDevices2Layout->addWidget(page2_);
+    ui->tsDevices2Layout->addWidget(scrolling(page2_));
     page1_->clearStatusPanel = [this] { ClearStatusPanel(*statusBar1_, 1); };
 }
 
@@ -158,8 +195,18 @@ void TfrmQMR000::setVisible(bool visible)
     QMainWindow::setVisible(visible);
 }
 
+bool TfrmQMR000::busy() const
+{
+    return actionRunning_ || DatabaseWaitInProgress();
+}
+
 void TfrmQMR000::runAction(const std::function<void()> &action)
 {
+    // One action at a time: a key or click that reaches here while another
+    // action runs (from a step that lets pending events run) is refused.
+    if (busy())
+        return;
+    actionRunning_ = true;
     try {
         action();
     } catch (const std::exception &e) {
@@ -167,6 +214,46 @@ void TfrmQMR000::runAction(const std::function<void()> &action)
     } catch (...) {
         showError(QStringLiteral("Unexpected failure"));
     }
+    actionRunning_ = false;
+    // A close asked for meanwhile happens now, once nothing is left to show.
+    if (closeRequested_ && !closing_)
+        close();
+}
+
+void TfrmQMR000::showWait(const DatabaseWait &wait, qint64 elapsedMs)
+{
+    if (!statusBar1_)
+        return;
+    if (elapsedMs < 0) {
+        // A close asked for during a wait outside an action (a group tick)
+        // happens once the step that waited has returned.
+        if (closeRequested_)
+            QTimer::singleShot(0, this, [this] {
+                if (closeRequested_ && !busy() && !closing_)
+                    close();
+            });
+        if (!waitShown_)
+            return;
+        waitShown_ = false;
+        if (panelWasDrawn_) {
+            ShowStatusMessage(panelKind_, panelText_, *statusBar1_, 1);
+        } else {
+            StatusSlots()[0] = StatusSlot{panelKind_, panelText_};
+            ClearStatusPanel(*statusBar1_, 1);
+        }
+        return;
+    }
+    if (!waitShown_) {
+        // A wait of the opening (a ticked biometrics group opens the common
+        // database) shows the console rather than an empty screen.
+        if (accepted_ && !isVisible() && !closing_)
+            QMainWindow::setVisible(true);
+        waitShown_ = true;
+        panelWasDrawn_ = statusBar1_->panel(1).style == StatusBar::PanelStyle::OwnerDrawn;
+        panelKind_ = StatusSlots()[0].kind;
+        panelText_ = StatusSlots()[0].text;
+    }
+    ShowStatusMessage(QStringLiteral("Info"), DatabaseWaitText(wait, elapsedMs), *statusBar1_, 1);
 }
 
 void TfrmQMR000::showError(const QString &text)
@@ -180,8 +267,12 @@ void TfrmQMR000::failCheck(const PageCheckFailure &failure)
     // A control on a tab that is not shown cannot take the focus: its tab
     // comes to the front first.
     ui->pcMain->setCurrentIndex(failure.tab);
-    if (failure.focus)
+    if (failure.focus) {
+        // The style draws the focus mark of lists and buttons only after a
+        // keyboard focus change; the operator must see where the check points.
+        setAttribute(Qt::WA_KeyboardFocusChange);
         failure.focus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // ---------------------------------------------------------------- opening
@@ -230,6 +321,12 @@ void TfrmQMR000::openPages()
     statusBar1_->setPanelText(1, QStringLiteral("Register this Machine to QUORVEX"));
     statusBar1_->setPanelText(2, QStringLiteral("Version : ") + s.ProgramVersion);
 
+    if (defaultCredentialsMissing())
+        ShowStatusMessage(QStringLiteral("Warn"),
+                          QStringLiteral("registration.conf sets no default SQL user and password: "
+                                         "empty user and password boxes stay empty"),
+                          *statusBar1_, 1);
+
     page2()->addPrinters(context_.platform.installedPrinters());
     page0->selectFirstConnectors();
     page1()->clearScaleSelections();
@@ -253,6 +350,7 @@ void TfrmQMR000::openStoredSettings()
 {
     WorkstationSettings &s = context_.settings;
     page0->openConnections(s);
+    page0->openStoredListEntries(s);
     sTillDBName = s.TillDBName;
     sAllowDBConnect = s.TillAllowDBConnect;
     FillSerialDefaults(s);
@@ -263,9 +361,15 @@ void TfrmQMR000::openStoredSettings()
     page1()->openSignaturePad(s);
     page2()->openCashGuard(s);
     page1()->openRevmax(s);
-    // Ticking the biometrics group opens the common session; when that
-    // fails the rest of the opening does not run (the error box shows why).
-    page1()->openBiometrics(s);
+    // Ticking the biometrics group opens the common session. When that
+    // fails the error box says why and the opening goes on: a console left
+    // half-filled here would save what it never showed.
+    try {
+        page1()->openBiometrics(s);
+    } catch (const std::exception &e) {
+        SetScreenCursor(QStringLiteral("RESET"));
+        showError(QString::fromUtf8(e.what()));
+    }
     page2()->openAltPrinters(s);
     page1()->openPoleDisplay(s);
     page1()->openScale(s);
@@ -291,8 +395,73 @@ void TfrmQMR000::acCancelExecute()
         btnCancelClick();
 }
 
+bool TfrmQMR000::refuseInput(QObject *watched, QEvent *event)
+{
+    if (!busy() || !watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    // Windows the action itself shows (error boxes, message windows, the
+    // log-in window) take their input as usual; the window menu stays open
+    // to Minimize and Close.
+    if (widget->window() != this || widget == menuBar() || menuBar()->isAncestorOf(widget))
+        return false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+        // Esc and Cancel are close requests: held until the action ends.
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && event->type() == QEvent::KeyPress
+            && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            closeRequested_ = true;
+        // An accepted override keeps the window's shortcuts (F9, F10, ...) from running.
+        event->accept();
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (ui && widget == ui->btnCancel) {
+            if (event->type() == QEvent::MouseButtonRelease)
+                closeRequested_ = true;
+            return true;
+        }
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrmQMR000::eventFilter(QObject *watched, QEvent *event)
+{
+    if (refuseInput(watched, event))
+        return true;
+    // Enter on a focused button presses it, as Windows technicians expect.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *button = qobject_cast<QPushButton *>(watched);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (button && button->window() == this && (key == Qt::Key_Return || key == Qt::Key_Enter)
+            && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+            button->animateClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TfrmQMR000::closeEvent(QCloseEvent *event)
 {
+    // Closing in the middle of an action would leave its windows (error
+    // boxes, list failures) with no console behind them: the close waits.
+    if (busy() && !closing_) {
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
@@ -461,6 +630,10 @@ void TfrmQMR000::connectSession(int memo, const QString &connString, const QStri
         sessionConnect();
     } catch (...) {
         showString();
+        // A label that still said "connected" would tell of an earlier session.
+        page0->showNotConnected(memo == ConnStringMemos::Common    ? ConnectionsPage::Group::Common
+                                : memo == ConnStringMemos::Quorvex ? ConnectionsPage::Group::LogIn
+                                                                   : ConnectionsPage::Group::Local);
         throw;
     }
     showString();
@@ -539,7 +712,9 @@ void TfrmQMR000::Save()
         context_.cData()->ConnectDB_Common();
     }
 
-    if (!WriteRegistry(currentSettingsPage()))
+    const SettingsPage page = currentSettingsPage();
+    warnBlankCredentials(page);
+    if (!WriteRegistry(page))
         return;
 
     if (page0->registerSSL())
@@ -547,6 +722,33 @@ void TfrmQMR000::Save()
 
     ShowSystemMessage(QStringLiteral("This Machine is now registered to use the\r\rQ U O R V E X\r\rSystem"), 0);
     close();
+}
+
+bool TfrmQMR000::defaultCredentialsMissing() const
+{
+    return TrimBlanks(context_.config.defaultSqlUser).isEmpty()
+        || TrimBlanks(context_.config.defaultSqlPassword).isEmpty();
+}
+
+void TfrmQMR000::warnBlankCredentials(const SettingsPage &page)
+{
+    // Blank boxes are filled from the defaults of registration.conf; without
+    // them a blank user or password would be saved blank, unannounced.
+    if (!defaultCredentialsMissing())
+        return;
+    const std::pair<const char *, const QString &> boxes[] = {
+        {"Common user", page.edCommonUser}, {"Common password", page.edCommonPswd},
+        {"Till DB user", page.edTillUser},  {"Till DB password", page.edTillPswd},
+        {"Local user", page.edLocUser},     {"Local password", page.edLocPswd}};
+    QStringList blanks;
+    for (const auto &[name, text] : boxes)
+        if (TrimBlanks(text).isEmpty())
+            blanks.append(QString::fromLatin1(name));
+    if (blanks.isEmpty())
+        return;
+    context_.dialogs.messageBox(QStringLiteral("No default SQL user and password are set in registration.conf.\r"
+                                               "Saved blank: %1.")
+                                    .arg(blanks.join(QStringLiteral(", "))));
 }
 
 SettingsPage TfrmQMR000::currentSettingsPage() const

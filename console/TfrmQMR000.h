@@ -28,6 +28,8 @@ class CashGuardPrintersPage;
 class PickList;
 class ConnStringMemos;
 class ListEscapeWatch;
+class WindowWaits;
+struct DatabaseWait;
 struct PageCheckFailure;
 struct WorkstationSettings;
 
@@ -53,6 +55,9 @@ public:
     bool opened() const { return opened_; }
     // True once the window has been asked to close (the program then ends).
     bool closed() const { return closing_; }
+    // True while an action runs or the window waits on a database: the
+    // operator's keys and clicks are refused and a close request waits.
+    bool busy() const;
 
     // Actions as the buttons and keys run them: each catches at its edge and
     // shows a failure in the standard error box.
@@ -88,6 +93,7 @@ public:
 protected:
     void setVisible(bool visible) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ::Ui::TfrmQMR000 *ui;
@@ -123,6 +129,12 @@ private:
     void defaultCredentials();
     void showConnectionStrings();
     void FormClose();
+    static QWidget *scrolling(QWidget *page);
+    void fitScreen();
+    bool defaultCredentialsMissing() const;
+    void warnBlankCredentials(const SettingsPage &page);
+    bool refuseInput(QObject *watched, QEvent *event);
+    void showWait(const DatabaseWait &wait, qint64 elapsedMs);
     // The common session's rows, for the readers below the window.
     LookupRowSource commonRows() const;
 
@@ -131,6 +143,14 @@ private:
     QMenu *windowMenu_ = nullptr;
     bool opened_ = false;
     bool closing_ = false;
+    bool actionRunning_ = false;
+    bool closeRequested_ = false; // asked to close while busy: closes when the action ends
+    std::unique_ptr<WindowWaits> waits_;
+    // Panel 1 as it was before a wait took it over, put back when the wait ends.
+    bool waitShown_ = false;
+    bool panelWasDrawn_ = false;
+    QString panelKind_;
+    QString panelText_;
     QString unreadableSettingsFile_;
     std::unique_ptr<ConnStringMemos> memos_;
     // Runs one session's connect (the wait on the database), then shows the

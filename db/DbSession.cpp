@@ -4,12 +4,20 @@
 #include "platform/LocalConfig.h"
 #include "db/OdbcClient.h"
 
+#include <utility>
+
 namespace qmr {
 
 namespace {
 DbSession::ConnectionFactory &factory()
 {
     static DbSession::ConnectionFactory instance;
+    return instance;
+}
+
+DatabaseWaitRunner &waitRunner()
+{
+    static DatabaseWaitRunner instance;
     return instance;
 }
 
@@ -49,6 +57,25 @@ void DbSession::setConnectionFactory(ConnectionFactory newFactory)
     factory() = std::move(newFactory);
 }
 
+DatabaseWaitRunner DbSession::setWaitRunner(DatabaseWaitRunner runner)
+{
+    return std::exchange(waitRunner(), std::move(runner));
+}
+
+void DbSession::waitFor(bool connecting, const SqlConnectParams &params, const std::function<void()> &work) const
+{
+    if (!waitRunner()) {
+        work();
+        return;
+    }
+    DatabaseWait wait;
+    wait.connecting = connecting;
+    wait.server = params.server;
+    wait.database = params.database;
+    wait.timeoutSeconds = connecting ? params.loginTimeoutSeconds : 0;
+    waitRunner()(wait, work);
+}
+
 void DbSession::connect(const QString &server, const QString &database, const QString &user,
                         const QString &password)
 {
@@ -64,7 +91,7 @@ void DbSession::connect(const QString &server, const QString &database, const QS
     params.packetSize = 4096;
 
     auto connection = makeConnection();
-    connection->connect(params);
+    waitFor(true, params, [&] { connection->connect(params); });
     connection_ = std::move(connection);
     params_ = params;
     open_ = true;
@@ -99,7 +126,7 @@ void DbSession::startTransaction()
     if (!connection_)
         throw SqlError(QStringLiteral("Connection is not open."),
                        {SqlDiagnostic{QStringLiteral("08003"), 0, QStringLiteral("Connection is not open.")}});
-    connection_->startTransaction();
+    waitFor(false, params_, [this] { connection_->startTransaction(); });
     statementsInTransaction_ = 0;
 }
 
@@ -108,7 +135,7 @@ void DbSession::commit()
     if (!connection_)
         throw SqlError(QStringLiteral("Connection is not open."));
     statementsInTransaction_ = 0;
-    connection_->commit();
+    waitFor(false, params_, [this] { connection_->commit(); });
 }
 
 void DbSession::rollback()
@@ -116,7 +143,7 @@ void DbSession::rollback()
     if (!connection_)
         throw SqlError(QStringLiteral("Connection is not open."));
     statementsInTransaction_ = 0;
-    connection_->rollback();
+    waitFor(false, params_, [this] { connection_->rollback(); });
 }
 
 bool DbSession::mayRetry(const SqlError &error, LossCause cause)
@@ -144,7 +171,7 @@ void DbSession::reconnect()
     connection_->close();
     auto connection = makeConnection();
     try {
-        connection->connect(params);
+        waitFor(true, params, [&] { connection->connect(params); });
     } catch (...) {
         connection_.reset();
         open_ = false;
@@ -164,7 +191,8 @@ long long DbSession::execute(const QString &sql)
         throw SqlError(QStringLiteral("Connection is not open."),
                        {SqlDiagnostic{QStringLiteral("08003"), 0, QStringLiteral("Connection is not open.")}});
     try {
-        const long long count = connection_->execute(sql);
+        long long count = 0;
+        waitFor(false, params_, [&] { count = connection_->execute(sql); });
         ++statementsInTransaction_;
         return count;
     } catch (const SqlError &error) {
@@ -172,7 +200,8 @@ long long DbSession::execute(const QString &sql)
             throw;
     }
     reconnect();
-    const long long count = connection_->execute(sql);
+    long long count = 0;
+    waitFor(false, params_, [&] { count = connection_->execute(sql); });
     ++statementsInTransaction_;
     return count;
 }
@@ -183,7 +212,8 @@ std::unique_ptr<SqlRows> DbSession::open(const QString &sql)
         throw SqlError(QStringLiteral("Connection is not open."),
                        {SqlDiagnostic{QStringLiteral("08003"), 0, QStringLiteral("Connection is not open.")}});
     try {
-        auto rows = connection_->open(sql);
+        std::unique_ptr<SqlRows> rows;
+        waitFor(false, params_, [&] { rows = connection_->open(sql); });
         ++statementsInTransaction_;
         return rows;
     } catch (const SqlError &error) {
@@ -191,7 +221,8 @@ std::unique_ptr<SqlRows> DbSession::open(const QString &sql)
             throw;
     }
     reconnect();
-    auto rows = connection_->open(sql);
+    std::unique_ptr<SqlRows> rows;
+    waitFor(false, params_, [&] { rows = connection_->open(sql); });
     ++statementsInTransaction_;
     return rows;
 }

@@ -16,6 +16,19 @@ enum class LossCause { Executing, Opening, Other };
 // What the client does about it.
 enum class RetryMode { Raise, Reconnect, ReconnectExecute };
 
+// One wait on the server: a log-in or a statement. The window layer may run it
+// off the window thread so that the window stays alive while the server takes
+// its time (a silent host holds a log-in for the whole log-in time-out).
+struct DatabaseWait {
+    bool connecting = false; // a log-in rather than a statement
+    QString server;
+    QString database;
+    int timeoutSeconds = 0;  // the log-in time-out; 0 for statements
+};
+// Runs `work` (which may throw) and returns or rethrows as `work` did. The
+// session is used by one thread at a time: the caller waits until it ends.
+using DatabaseWaitRunner = std::function<void(const DatabaseWait &, const std::function<void()> &work)>;
+
 // A module's connection-lost handler: receives the cause and the client's
 // proposal, returns the mode to use.
 using ConnectionLostHandler = std::function<RetryMode(LossCause, RetryMode)>;
@@ -58,9 +71,13 @@ public:
     std::unique_ptr<SqlRows> open(const QString &sql);
 
     static void setConnectionFactory(ConnectionFactory factory);
+    // Every wait of every session passes through this runner (none: the wait
+    // runs in place). Returns the runner it replaces.
+    static DatabaseWaitRunner setWaitRunner(DatabaseWaitRunner runner);
 
 private:
     bool mayRetry(const SqlError &error, LossCause cause);
+    void waitFor(bool connecting, const SqlConnectParams &params, const std::function<void()> &work) const;
     void reconnect();
 
     QString name_;

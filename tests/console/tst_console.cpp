@@ -364,7 +364,9 @@ private slots:
         QComboBox *drivers = combo("cmbCmnConnector");
         QCOMPARE(drivers->itemText(0), QStringLiteral("*NONE* - No Provider"));
         QVERIFY(drivers->count() > 5);
-        QCOMPARE(drivers->currentText(), QStringLiteral("MSOLEDBSQL - Microsoft Driver > 2025"));
+        // The file stores no common driver: the record's fallback (the default
+        // connector, SQLOLEDB.1) is what the list showed and what it reselects.
+        QCOMPARE(drivers->currentText(), QStringLiteral("SQLOLEDB.1 - MSSQL Server [ > 2008 and < 2014 ]"));
         QVERIFY(combo("cmbQVXConnector")->currentText().startsWith(QStringLiteral("SQLOLEDB.1 - ")));
         QComboBox *databases = combo("cmbTillDBName");
         QCOMPARE(databases->count(), 3);

@@ -1,0 +1,220 @@
+// How long the console's window goes without running its events while it
+// waits on a database: the longest gap between two ticks of a 1 ms timer on the
+// window thread, from the moment the action starts until it has returned. An
+// operator sees a gap as a window that neither repaints nor answers.
+
+#include "StallFigures.h"
+
+#include "app/TfrmCMN990.h"
+#include "console/TfrmQMR000.h"
+#include "support/SandboxServer.h"
+#include "support/TestContext.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qmr::bench {
+
+namespace {
+
+using test::SandboxServer;
+using test::TestContext;
+
+// A host that takes connections (the kernel completes them from the backlog)
+// and never answers a byte.
+class SilentHost {
+public:
+    SilentHost()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(fd_, 16) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            throw std::runtime_error("silent host did not listen");
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentHost() { ::close(fd_); }
+    SilentHost(const SilentHost &) = delete;
+    SilentHost &operator=(const SilentHost &) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+class StallMeter {
+public:
+    StallMeter()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        worst_ = 0;
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    // The longest gap in milliseconds.
+    double stop()
+    {
+        tick();
+        timer_.stop();
+        return double(worst_) / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        worst_ = std::max(worst_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 worst_ = 0;
+};
+
+// The console shown on the screen, past the log-in gate, its common group
+// pointed at `host` / `database`.
+class ShownConsole {
+public:
+    ShownConsole(const QString &driveC, const QString &host, const QString &database)
+    {
+        test_.platform.driveC = driveC;
+        test_.platform.programDir = driveC + QStringLiteral("/prog/");
+        test_.platform.adapters = {{0, true, true, QByteArray::fromHex("001A2B3C4D5E")}};
+        test_.context().config.defaultSqlUser = SandboxServer::demoUser();
+        test_.context().config.defaultSqlPassword = SandboxServer::demoPassword();
+        window = std::make_unique<TfrmQMR000>(test_.context());
+        test_.dialogs.queue([](QDialog &w) {
+            auto &dialog = dynamic_cast<TfrmCMN990 &>(w);
+            dialog.show();
+            QTest::keyClicks(dialog.edUserCode, QStringLiteral("KADNULP"));
+            QTest::keyClick(dialog.edUserCode, Qt::Key_Return);
+            QTest::keyClicks(dialog.edUserPswd, QStringLiteral("1312"));
+            QTest::keyClick(dialog.edUserPswd, Qt::Key_Return);
+            if (dialog.isVisible())
+                dialog.close();
+            return dialog.result();
+        });
+        window->show();
+        if (window->closed() || !window->isVisible())
+            throw std::runtime_error("log-in refused");
+        set("edCommonHost", host);
+        set("edCommonDBName", database);
+        set("edCommonUser", SandboxServer::demoUser());
+        set("edCommonPswd", SandboxServer::demoPassword());
+        QApplication::processEvents();
+    }
+
+    // F9 as the operator presses it; the longest gap in the window's events.
+    double pressF9()
+    {
+        StallMeter meter;
+        meter.start();
+        QTest::keyClick(window.get(), Qt::Key_F9);
+        return meter.stop();
+    }
+
+    std::unique_ptr<TfrmQMR000> window;
+
+private:
+    void set(const char *name, const QString &text)
+    {
+        auto *edit = window->findChild<QLineEdit *>(QString::fromLatin1(name));
+        if (!edit)
+            throw std::runtime_error(name);
+        edit->setText(text);
+    }
+    TestContext test_;
+};
+
+void report(const char *name, const std::vector<double> &gaps)
+{
+    std::vector<double> sorted = gaps;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("%-44s longest gap median %7.1f ms, max %7.1f ms over %zu runs   target <100 ms\n", name,
+                sorted[sorted.size() / 2], sorted.back(), sorted.size());
+    std::fflush(stdout);
+}
+
+void seedDrivers(SandboxServer &server, int rows)
+{
+    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ")
+        + QString::number(rows) + QStringLiteral(") ");
+    const bool ok = server.execSqlite(
+                        QStringLiteral("QVXCommon"),
+                        QStringLiteral("INSERT INTO vcSysSQLDrivers (SQLDriver, Description) ") + numbers
+                            + QStringLiteral("SELECT printf('DRV%05d', i), printf('Bench driver %05d', i) FROM n;"))
+        && server.execSqlite(QStringLiteral("QVXCommon"),
+                             QStringLiteral("INSERT INTO vcSettings (Suite, DisplayName, DBType, SvrCatCode, "
+                                            "DisplaySeq, DBDbase, DefCO, DefBranch, DBHost, DBConnector, DBUser, "
+                                            "DBPswd) ")
+                                 + numbers
+                                 + QStringLiteral("SELECT 'QUORVEX', printf('Bench Company %05d', i), 'LIVE', 'PRD', "
+                                                  "i + 10, printf('QVXBench%05d', i), '01', 'HO', '127.0.0.1,1', "
+                                                  "'SQLOLEDB.1', 'u', 'p' FROM n;"))
+        && server.execSqlite(QStringLiteral("QVXCommon"),
+                             QStringLiteral("INSERT INTO vcSvrCategory (Suite, SvrCatCode, SvrCatDesc) ") + numbers
+                                 + QStringLiteral("SELECT 'QUORVEX', printf('C%05d', i), printf('Bench category "
+                                                  "%05d', i) FROM n;"));
+    if (!ok)
+        throw std::runtime_error("seeding the lists");
+}
+
+} // namespace
+
+void StallFigures(const QString &driveC, int scale)
+{
+    {
+        // A host that takes the connection and never answers: the log-in
+        // waits its whole time-out.
+        SilentHost silent;
+        ShownConsole console(driveC, QStringLiteral("127.0.0.1,%1").arg(silent.port()),
+                             QStringLiteral("QVXCommon"));
+        std::vector<double> gaps{console.pressF9()};
+        report("window stall: F9 to a silent host (15 s)", gaps);
+    }
+    {
+        SandboxServer server;
+        if (!server.start({QStringLiteral("--fault"), QStringLiteral("delay=3000|@login QVXCommon")}))
+            throw std::runtime_error("sandbox did not start");
+        ShownConsole console(driveC, server.server(), QStringLiteral("QVXCommon"));
+        std::vector<double> gaps;
+        for (int i = 0; i < scale; ++i)
+            gaps.push_back(console.pressF9());
+        report("window stall: F9 with a 3 s log-in", gaps);
+    }
+    {
+        SandboxServer server;
+        if (!server.start())
+            throw std::runtime_error("sandbox did not start");
+        seedDrivers(server, 10000);
+        ShownConsole console(driveC, server.server(), QStringLiteral("QVXCommon"));
+        std::vector<double> gaps;
+        for (int i = 0; i < 3 * scale; ++i)
+            gaps.push_back(console.pressF9());
+        report("window stall: F9 with 10k entries", gaps);
+    }
+}
+
+} // namespace qmr::bench
