@@ -15,8 +15,8 @@ namespace qmr {
 
 namespace {
 
-const QString PrivilegedCode = QStringLiteral("TORVEK");
-const QString OperatorCode = QStringLiteral("KADNULP");
+const QString PrivilegedCode = QLatin1String(PrivilegedOperatorCode);
+const QString OperatorCode = QLatin1String(OrdinaryOperatorCode);
 
 } // namespace
 
@@ -63,15 +63,6 @@ void TfrmCMN990::FormShow()
     edUserCode->setFocus();
 }
 
-DailyPasswords DailyPasswordsFor(const QString &shortDate)
-{
-    // Character positions of the short date text, whatever its format: with a
-    // year-first format (yyyy-MM-dd) C is the eight digits of the date.
-    const QString &d = shortDate;
-    const QString c = d.mid(0, 4) + d.mid(5, 2) + d.right(2);
-    return {c.right(2) + c.mid(4, 2), c.right(6)};
-}
-
 void TfrmCMN990::MakeDailyPasswords()
 {
     const DailyPasswords today = DailyPasswordsFor(ctx().platform.todayShortDate());
@@ -100,8 +91,7 @@ void TfrmCMN990::btnOKClick()
         edUserCode->setFocus();
         return;
     }
-    const bool accepted = (code == OperatorCode && pswd == sPswd) || (code == PrivilegedCode && pswd == sPswd2);
-    if (!accepted) {
+    if (CheckOperator(code, pswd, {sPswd, sPswd2}) != GateVerdict::Accepted) {
         ctx().dialogs.messageBox(QStringLiteral("Password INVALID"));
         edUserPswd->setFocus();
         return;

@@ -3,6 +3,8 @@
 // with that code's password of the day, which it derives from today's date
 // each time it is shown.
 
+#include "core/OperatorGate.h"
+
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -18,13 +20,6 @@ class StatusBar;
 namespace Ui {
 class TfrmCMN990;
 }
-
-// The two passwords of a day, made from the day's short date text.
-struct DailyPasswords {
-    QString operatorPassword;   // for KADNULP
-    QString privilegedPassword; // for TORVEK
-};
-DailyPasswords DailyPasswordsFor(const QString &shortDate);
 
 class TfrmCMN990 : public QDialog {
     Q_OBJECT

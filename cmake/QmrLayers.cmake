@@ -22,6 +22,7 @@ set(QMR_LAYERS
   db=qmr_db
   lists=qmr_lists+check=qmr_check
   registration=qmr_registration
+  fleet=qmr_fleet
   app=qmr_app
   console=qmr_console
   programs

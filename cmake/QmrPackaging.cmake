@@ -66,6 +66,17 @@ foreach(size 48 64 128 256)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME quorvex-registration.png)
 endforeach()
 install(FILES ${_qmr_pkg_dir}/quorvex-registration.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+# The monitoring check's service and timer. Shipped disabled: the package
+# neither enables nor starts them (systemctl enable --now
+# quorvex-registration-metrics.timer does).
+configure_file(packaging/systemd/quorvex-registration-metrics.service.in
+  ${_qmr_pkg_dir}/quorvex-registration-metrics.service @ONLY)
+install(FILES ${_qmr_pkg_dir}/quorvex-registration-metrics.service
+  packaging/systemd/quorvex-registration-metrics.timer
+  DESTINATION lib/systemd/system)
+# The Ansible role that registers and verifies a fleet of tills, for the
+# controller (not used on the till itself).
+install(DIRECTORY packaging/ansible/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvex-registration/ansible)
 
 # ---- Debian package (cpack -G DEB) ----
 foreach(script postinst postrm)
@@ -96,7 +107,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Records how a till or back-office PC reaches the QUORVEX SQL Server
 databases and which peripherals are attached, in the settings file the
 suite's other programs read. quorvex-registration --check tries the stored
-connections without a window.")
+connections without a window, --apply registers the workstation unattended,
+and a systemd timer (disabled by default) writes the check's figures for
+node_exporter.")
 # The package installs under the prefix the program was built for.
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)

@@ -7,7 +7,10 @@
 #include "app/QtDialogs.h"
 #include "app/QtMessageWindows.h"
 #include "core/AppContext.h"
+#include "console/SslLibraries.h"
 #include "console/TfrmQMR000.h"
+#include "fleet/ApplyCommand.h"
+#include "fleet/Metrics.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/ProgramSetup.h"
 #include "settings/MachineIdentity.h"
@@ -15,6 +18,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
@@ -27,7 +31,9 @@ namespace {
 
 const char usage[] = "Usage: quorvex-registration [--drive-c DIR]\n"
                      "       quorvex-registration [--drive-c DIR] --print-settings [--json]\n"
-                     "       quorvex-registration [--drive-c DIR] --check [--json]\n"
+                     "       quorvex-registration [--drive-c DIR] --check [--json] [--prometheus FILE]\n"
+                     "       quorvex-registration [--drive-c DIR] --apply FILE --operator CODE [--password-fd N]\n"
+                     "                            [--no-connect] [--json]\n"
                      "       quorvex-registration -h | --help | --version\n"
                      "\n"
                      "Records how this workstation reaches the QUORVEX databases and which\n"
@@ -39,7 +45,15 @@ const char usage[] = "Usage: quorvex-registration [--drive-c DIR]\n"
                      "  --print-settings   print the stored settings (passwords hidden) and exit\n"
                      "  --check            try the stored database connections without a window and exit:\n"
                      "                     0 all work, 1 one fails, 2 the settings file cannot be read\n"
-                     "  --json             with --print-settings or --check: print JSON\n"
+                     "  --prometheus FILE  with --check: also write the figures for node_exporter's textfile\n"
+                     "                     collector to FILE (replaced atomically)\n"
+                     "  --apply FILE       register this workstation from a settings page (MSHelp16.cnf format\n"
+                     "                     or --print-settings --json) with the console's checks and tests:\n"
+                     "                     0 written or unchanged, 1 refused, 2 usage, gate or file error\n"
+                     "  --operator CODE    with --apply: the operator code; its password of the day is read\n"
+                     "                     from standard input, or from descriptor N with --password-fd N\n"
+                     "  --no-connect       with --apply: do not test the three connections\n"
+                     "  --json             with --print-settings, --check or --apply: print JSON\n"
                      "  --version          print the program version and exit\n"
                      "  -h, --help         print this text and exit\n";
 
@@ -50,8 +64,21 @@ struct Options {
     bool printSettings = false;
     bool check = false;
     bool json = false;
+    QString apply;
+    QString operatorCode;
+    int passwordFd = -1;
+    bool noConnect = false;
+    QString prometheus;
     std::string error;
 };
+
+// A descriptor number; -2 when the text is not one.
+int parseDescriptor(const char *text)
+{
+    bool ok = false;
+    const int fd = QByteArray(text).toInt(&ok);
+    return ok && fd >= 0 ? fd : -2;
+}
 
 Options parse(int argc, char **argv)
 {
@@ -68,6 +95,16 @@ Options parse(int argc, char **argv)
             o.check = true;
         else if (!std::strcmp(a, "--json"))
             o.json = true;
+        else if (!std::strcmp(a, "--apply") && i + 1 < argc)
+            o.apply = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(a, "--operator") && i + 1 < argc)
+            o.operatorCode = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(a, "--password-fd") && i + 1 < argc)
+            o.passwordFd = parseDescriptor(argv[++i]);
+        else if (!std::strcmp(a, "--no-connect"))
+            o.noConnect = true;
+        else if (!std::strcmp(a, "--prometheus") && i + 1 < argc)
+            o.prometheus = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(a, "--drive-c") && i + 1 < argc)
             o.driveC = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strncmp(a, "--drive-c=", 10))
@@ -77,8 +114,19 @@ Options parse(int argc, char **argv)
     }
     if (o.error.empty() && o.check && o.printSettings)
         o.error = "--check and --print-settings cannot be combined";
-    if (o.error.empty() && o.json && !o.check && !o.printSettings)
-        o.error = "--json needs --check or --print-settings";
+    const bool applying = !o.apply.isEmpty();
+    if (o.error.empty() && applying && (o.check || o.printSettings))
+        o.error = "--apply cannot be combined with --check or --print-settings";
+    if (o.error.empty() && applying && o.operatorCode.isEmpty())
+        o.error = "--apply needs --operator CODE (the password of the day is read from standard input)";
+    if (o.error.empty() && !applying && (!o.operatorCode.isEmpty() || o.passwordFd != -1 || o.noConnect))
+        o.error = "--operator, --password-fd and --no-connect go with --apply";
+    if (o.error.empty() && o.passwordFd < -1)
+        o.error = "--password-fd needs a descriptor number";
+    if (o.error.empty() && !o.prometheus.isEmpty() && !o.check)
+        o.error = "--prometheus goes with --check";
+    if (o.error.empty() && o.json && !o.check && !o.printSettings && !applying)
+        o.error = "--json needs --check, --print-settings or --apply";
     if (!o.driveC.isEmpty())
         o.driveC = QDir::cleanPath(QFileInfo(o.driveC).absoluteFilePath());
     return o;
@@ -115,17 +163,40 @@ int main(int argc, char **argv)
         try {
             const qmr::ProgramSetup setup = qmr::LoadProgramSetup(options.driveC);
             const qmr::CheckReport report = qmr::CheckConnections(setup.driveC, setup.config.odbcDriver);
+            int code = report.exitCode();
+            if (!options.prometheus.isEmpty()) {
+                const QString failure = qmr::WriteMetricsFile(
+                    options.prometheus, qmr::PrometheusMetrics(report, QDateTime::currentSecsSinceEpoch()));
+                if (!failure.isEmpty()) {
+                    std::fprintf(stderr, "quorvex-registration: %s\n", qPrintable(failure));
+                    code = 2;
+                }
+            }
             if (options.json) {
                 std::fputs(qmr::CheckReportJson(report).constData(), stdout);
             } else {
                 const QByteArray text = qmr::CheckReportText(report).toUtf8();
                 std::fputs(text.constData(), report.fileError.isEmpty() ? stdout : stderr);
             }
-            return report.exitCode();
+            return code;
         } catch (const std::exception &e) {
             std::fprintf(stderr, "quorvex-registration: %s\n", e.what());
             return 1;
         }
+    }
+    if (!options.apply.isEmpty()) {
+        // Registration without a window, behind the same gate and checks.
+        QCoreApplication app(argc, argv);
+        qmr::ApplyCommandOptions apply;
+        apply.driveC = options.driveC;
+        apply.pagePath = options.apply;
+        apply.operatorCode = options.operatorCode;
+        apply.passwordFd = options.passwordFd;
+        apply.connect = !options.noConnect;
+        apply.json = options.json;
+        return qmr::RunApplyCommand(apply, [](qmr::Platform &platform, const QString &appFolder) {
+            qmr::RegisterSSLLibraries(platform, appFolder);
+        });
     }
     if (options.printSettings) {
         // Support output only: no window, no database.

@@ -1,0 +1,29 @@
+#pragma once
+// The command-line side of unattended registration: the operator gate without
+// a window, then the registration and its report.
+
+#include <QString>
+#include <functional>
+
+namespace qmr {
+
+class Platform;
+
+struct ApplyCommandOptions {
+    QString driveC;
+    QString pagePath;
+    QString operatorCode;
+    // Where the password of the day is read from: -1 for standard input.
+    int passwordFd = -1;
+    bool connect = true;
+    bool json = false;
+};
+
+// Reads the day's password (one line) from the descriptor, never from the
+// command line or the environment, passes the gate, runs the registration and
+// prints its report. `registerLibraries` places the secure-transport
+// libraries (throws std::exception on failure). Returns the exit code.
+int RunApplyCommand(const ApplyCommandOptions &options,
+                    const std::function<void(Platform &, const QString &appFolder)> &registerLibraries);
+
+} // namespace qmr

@@ -1,0 +1,59 @@
+#pragma once
+// The settings page that unattended registration applies: the values an
+// operator would leave on the console, given as a settings file (sections and
+// keys as MSHelp16.cnf has them) or as the JSON that --print-settings --json
+// prints. Only the keys it gives change anything; the rest keep their stored
+// value.
+
+#include <QMap>
+#include <QString>
+#include <stdexcept>
+
+namespace qmr {
+
+struct WorkstationSettings;
+
+// A page that cannot be used: unreadable, malformed, or naming a key the
+// settings file does not have. The text names the file and, where it can, the
+// line or key.
+class PageFileError : public std::runtime_error {
+public:
+    explicit PageFileError(const QString &text);
+    QString text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// Section "Console" holds what the console has besides the file's keys; its
+// one key, RegisterSSL ("Y"/"N"), is the "Register OPEN SSL Library" box.
+inline constexpr const char *ConsoleSection = "Console";
+inline constexpr const char *RegisterSslKey = "RegisterSSL";
+
+// What --print-settings shows in place of a stored password. Given back in a
+// page, it keeps the stored password.
+inline constexpr const char *HiddenPassword = "****";
+
+// The page's values, section -> key -> value, with section and key spelt as
+// the settings file spells them whatever case the page used.
+struct PageValues {
+    QMap<QString, QMap<QString, QString>> sections;
+    bool has(const QString &section, const QString &key) const;
+    QString value(const QString &section, const QString &key) const;
+    int count() const;
+};
+
+// Reads a page from `bytes`: JSON when the first non-blank character is "{",
+// otherwise the settings file's own format. `name` is used in error texts.
+// Throws PageFileError.
+PageValues ParsePage(const QByteArray &bytes, const QString &name);
+// The same for a file (throws PageFileError when it cannot be read).
+PageValues ReadPageFile(const QString &path);
+
+// Stores every value of the page's settings-file keys in the record field the
+// reader fills from that key; keys the reader does not keep (Format, FixIP,
+// OnAzure) and the Console section are left out. A password given as "****"
+// is left as the record has it.
+void OverlayPage(const PageValues &page, WorkstationSettings &record);
+
+} // namespace qmr

@@ -1,0 +1,156 @@
+// The Ansible role run by ansible-playbook with a local connection against a
+// scratch drive C and the sandbox: it registers the host and verifies it, a
+// second run changes nothing, and a wrong password of the day fails the host
+// with the gate's reason. Skipped when ansible-playbook is not installed.
+
+#include "core/OperatorGate.h"
+#include "platform/LinuxPlatform.h"
+#include "support/SandboxServer.h"
+#include "support/TestPaths.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using qmr::test::SandboxServer;
+
+class TestAnsible : public QObject {
+    Q_OBJECT
+
+private:
+    SandboxServer server_;
+    QTemporaryDir work_;
+    QString playbook_;
+
+    struct Play {
+        int code = -1;
+        QJsonObject stats; // the host's ok/changed/failures counts from the recap
+        QString output;
+    };
+
+    // One run of the role on this host; `password` is the password of the day.
+    Play play(const QString &password)
+    {
+        QJsonObject settings{{QStringLiteral("Common"),
+                              QJsonObject{{QStringLiteral("Connector"), QStringLiteral("SQLODBC")},
+                                          {QStringLiteral("Host"), server_.server()},
+                                          {QStringLiteral("DBName"), QStringLiteral("QVXCommon")},
+                                          {QStringLiteral("User"), SandboxServer::demoUser()},
+                                          {QStringLiteral("Pswd"), SandboxServer::demoPassword()}}},
+                             {QStringLiteral("Till"),
+                              QJsonObject{{QStringLiteral("Connector"), QStringLiteral("MSOLEDBSQL")},
+                                          {QStringLiteral("Host"), server_.server()},
+                                          {QStringLiteral("DBName"), QStringLiteral("QVXCompany01")},
+                                          {QStringLiteral("User"), SandboxServer::demoUser()},
+                                          {QStringLiteral("Pswd"), SandboxServer::demoPassword()},
+                                          {QStringLiteral("Company"), QStringLiteral("01")},
+                                          {QStringLiteral("Branch"), QStringLiteral("HO")},
+                                          {QStringLiteral("TillLoginWH"), QStringLiteral("HO1")}}},
+                             {QStringLiteral("Local"),
+                              QJsonObject{{QStringLiteral("Connector"), QStringLiteral("SQLOLEDB")},
+                                          {QStringLiteral("Host"), server_.server()},
+                                          {QStringLiteral("DBName"), QStringLiteral("QVXTill")},
+                                          {QStringLiteral("User"), SandboxServer::demoUser()},
+                                          {QStringLiteral("Pswd"), SandboxServer::demoPassword()}}}};
+        QJsonObject vars{{QStringLiteral("quorvex_registration_install_package"), false},
+                         {QStringLiteral("quorvex_registration_program"), qmr::test::consoleProgram()},
+                         {QStringLiteral("quorvex_registration_drive_c"), work_.filePath(QStringLiteral("drive_c"))},
+                         {QStringLiteral("quorvex_registration_page"), work_.filePath(QStringLiteral("page.cnf"))},
+                         {QStringLiteral("quorvex_registration_password"), password},
+                         {QStringLiteral("quorvex_registration_settings"), settings}};
+        const QString varsFile = work_.filePath(QStringLiteral("vars.json"));
+        QFile f(varsFile);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(QJsonDocument(vars).toJson());
+        f.close();
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ANSIBLE_ROLES_PATH"),
+                   qmr::test::sourceDir() + QStringLiteral("/packaging/ansible/roles"));
+        // The default output, whose recap line gives the host's counts
+        // (ansible-core alone has no JSON output).
+        env.insert(QStringLiteral("ANSIBLE_STDOUT_CALLBACK"), QStringLiteral("default"));
+        env.insert(QStringLiteral("ANSIBLE_NOCOLOR"), QStringLiteral("1"));
+        env.insert(QStringLiteral("ANSIBLE_LOCAL_TEMP"), work_.filePath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("ANSIBLE_HOME"), work_.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("ANSIBLE_RETRY_FILES_ENABLED"), QStringLiteral("0"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("ansible-playbook"),
+                {QStringLiteral("-i"), QStringLiteral("localhost,"), QStringLiteral("-c"), QStringLiteral("local"),
+                 QStringLiteral("-e"), QStringLiteral("@") + varsFile, playbook_});
+        Play result;
+        if (!p.waitForFinished(240000))
+            return result;
+        result.code = p.exitCode();
+        result.output = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+        static const QRegularExpression recap(QStringLiteral("localhost\\s*:\\s*ok=(\\d+)\\s+changed=(\\d+)\\s+"
+                                                             "unreachable=(\\d+)\\s+failed=(\\d+)"));
+        const QRegularExpressionMatch m = recap.match(result.output);
+        if (m.hasMatch()) {
+            result.stats[QStringLiteral("ok")] = m.captured(1).toInt();
+            result.stats[QStringLiteral("changed")] = m.captured(2).toInt();
+            result.stats[QStringLiteral("failures")] = m.captured(4).toInt();
+        }
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("ansible-playbook")).isEmpty())
+            QSKIP("ansible-playbook is not installed (Debian package ansible-core): the role is not tested");
+        QVERIFY(work_.isValid());
+        QVERIFY(QDir().mkpath(work_.filePath(QStringLiteral("drive_c/Program Files/Common Files/Microsoft Shared"))));
+        QVERIFY(server_.start());
+        playbook_ = work_.filePath(QStringLiteral("play.yml"));
+        QFile f(playbook_);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("- hosts: localhost\n  gather_facts: false\n  roles:\n    - quorvex_registration\n");
+    }
+
+    void registersVerifiesAndStaysUnchanged()
+    {
+        qmr::LinuxPlatform platform(qmr::LinuxPlatform::defaultDriveC());
+        const QString password = qmr::DailyPasswordsFor(platform.todayShortDate()).operatorPassword;
+        const QString settingsFile =
+            work_.filePath(QStringLiteral("drive_c/Program Files/Common Files/Microsoft Shared/MSHelp16/MSHelp16.cnf"));
+
+        const Play first = play(password);
+        QVERIFY2(first.code == 0, qPrintable(first.output));
+        QCOMPARE(first.stats.value(QStringLiteral("failures")).toInt(-1), 0);
+        QVERIFY2(first.stats.value(QStringLiteral("changed")).toInt() >= 1, qPrintable(first.output));
+        QFile file(settingsFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        file.close();
+        QVERIFY(written.contains("DBName=QVXCompany01\r\n"));
+        QVERIFY(written.contains("TillLoginWH=HO1\r\n"));
+
+        const Play second = play(password);
+        QVERIFY2(second.code == 0, qPrintable(second.output));
+        QCOMPARE(second.stats.value(QStringLiteral("changed")).toInt(-1), 0);
+        QCOMPARE(second.stats.value(QStringLiteral("failures")).toInt(-1), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), written);
+        file.close();
+
+        // The gate holds: the host fails with its reason, the file stays.
+        const Play refused = play(QStringLiteral("0000"));
+        QVERIFY(refused.code != 0);
+        QCOMPARE(refused.stats.value(QStringLiteral("failures")).toInt(), 1);
+        QVERIFY2(refused.output.contains(QStringLiteral("Password INVALID")), qPrintable(refused.output));
+        for (const Play *run : {&first, &second, &refused})
+            QVERIFY(!run->output.contains(SandboxServer::demoPassword()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), written);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnsible)
+#include "tst_ansible.moc"

@@ -1,0 +1,653 @@
+// Unattended registration (--apply) against the sandbox: the file it writes is
+// the console's own for the same entries, a second run changes nothing, each
+// of Save's checks and each connection refuses with its reason and writes
+// nothing, the gate holds, no password leaves the program, and the check's
+// Prometheus file parses.
+
+#include "app/TfrmCMN003.h"
+#include "app/TfrmCMN990.h"
+#include "console/ConnectionsPage.h"
+#include "console/TfrmQMR000.h"
+#include "core/AppContext.h"
+#include "core/OperatorGate.h"
+#include "fleet/Apply.h"
+#include "fleet/OpenedPage.h"
+#include "platform/LinuxPlatform.h"
+#include "support/SandboxServer.h"
+#include "support/TestContext.h"
+#include "support/TestPaths.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace qmr;
+using qmr::test::SandboxServer;
+using qmr::test::TestContext;
+
+namespace {
+
+const QString SettingsDir = QStringLiteral("/Program Files/Common Files/Microsoft Shared/MSHelp16");
+const QByteArray MacAddress = QByteArray::fromHex("001A2B3C4D5E");
+// Passwords no output may show.
+const QString LocalSecret = QStringLiteral("Loc#Secret9");
+const QString WrongSecret = QStringLiteral("Wrong#Secret7");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A page as a settings file: "Section.Key" -> value.
+using Page = QMap<QString, QString>;
+
+QByteArray profileText(const Page &page)
+{
+    QMap<QString, QStringList> sections;
+    for (auto it = page.cbegin(); it != page.cend(); ++it) {
+        const qsizetype dot = it.key().indexOf(u'.');
+        sections[it.key().left(dot)].append(it.key().mid(dot + 1) + u'=' + it.value());
+    }
+    QByteArray text;
+    for (auto it = sections.cbegin(); it != sections.cend(); ++it)
+        text += ("[" + it.key() + "]\n" + it.value().join(u'\n') + u'\n').toUtf8();
+    return text;
+}
+
+QByteArray jsonText(const Page &page)
+{
+    QJsonObject sections;
+    for (auto it = page.cbegin(); it != page.cend(); ++it) {
+        const qsizetype dot = it.key().indexOf(u'.');
+        QJsonObject keys = sections.value(it.key().left(dot)).toObject();
+        keys[it.key().mid(dot + 1)] = it.value();
+        sections[it.key().left(dot)] = keys;
+    }
+    QJsonObject root;
+    root[QStringLiteral("settings")] = sections;
+    return QJsonDocument(root).toJson();
+}
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// The program with the password of the day given on standard input (or not).
+Run runProgram(const QStringList &args, const QByteArray &input)
+{
+    QProcess p;
+    p.start(qmr::test::consoleProgram(), args);
+    p.waitForStarted();
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString todaysPassword()
+{
+    LinuxPlatform platform(LinuxPlatform::defaultDriveC());
+    return DailyPasswordsFor(platform.todayShortDate()).operatorPassword;
+}
+
+} // namespace
+
+class TestApply : public QObject {
+    Q_OBJECT
+
+private:
+    SandboxServer server_;
+    QTemporaryDir scratch_;
+    int pages_ = 0;
+
+    QString newDriveC()
+    {
+        const QString dir = scratch_.filePath(QStringLiteral("c%1").arg(++pages_));
+        QDir().mkpath(dir + QStringLiteral("/Program Files/Common Files/Microsoft Shared"));
+        QDir().mkpath(dir + QStringLiteral("/prog"));
+        return dir;
+    }
+    static QString settingsFile(const QString &driveC)
+    {
+        return driveC + SettingsDir + QStringLiteral("/MSHelp16.cnf");
+    }
+    QString writePage(const QByteArray &text)
+    {
+        const QString path = scratch_.filePath(QStringLiteral("page%1.cnf").arg(++pages_));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            qWarning() << "cannot write" << path;
+        return path;
+    }
+
+    // A page that passes every check and connects to the sandbox.
+    Page validPage() const
+    {
+        const QString host = server_.server();
+        const QString user = SandboxServer::demoUser();
+        const QString pswd = SandboxServer::demoPassword();
+        return {{"Common.Connector", "SQLODBC"},
+                {"Common.Host", host},
+                {"Common.DBName", "QVXCommon"},
+                {"Common.User", user},
+                {"Common.Pswd", pswd},
+                {"Common.SvrCat", "HO"},
+                {"Local.Connector", "SQLOLEDB"},
+                {"Local.Host", host},
+                {"Local.DBName", "QVXTill"},
+                {"Local.User", user},
+                {"Local.Pswd", pswd},
+                {"Local.StandAloneTill", "Y"},
+                {"Till.Connector", "MSOLEDBSQL"},
+                {"Till.Host", host},
+                {"Till.User", user},
+                {"Till.Pswd", pswd},
+                {"Till.DBName", "QVXCompany01"},
+                {"Till.Company", "01"},
+                {"Till.Branch", "HO"},
+                {"Till.AllowDBConnect", "Y"},
+                {"Till.Kestrix", "7"},
+                {"Till.TillLoginWH", "HO2"},
+                {"Till.PoleAttached", "Y"},
+                {"Till.PolePort", "COM3"},
+                {"Till.PoleBaudRate", "19200"},
+                {"Till.PoleByteSize", "8"},
+                {"Till.PoleStopBits", "ONESTOPBIT"},
+                {"Till.PoleParity", "Even"},
+                {"Till.AltPrinter1", "Kitchen"}};
+    }
+
+    // --apply in this process, on the test platform (its adapter, its printers).
+    ApplyReport apply(const QString &driveC, const QByteArray &page, bool connect = true)
+    {
+        TestContext test(false);
+        test.platform.driveC = driveC;
+        test.platform.programDir = driveC + QStringLiteral("/prog/");
+        test.platform.adapters = {{0, true, true, MacAddress}};
+        test.platform.printers = {QStringLiteral("Kitchen"), QStringLiteral("Front Desk")};
+        test.context().config.defaultSqlUser = QStringLiteral("sa");
+        test.context().config.defaultSqlPassword = QStringLiteral("Ke##v4nT");
+        ApplyRequest request;
+        request.driveC = driveC;
+        request.pagePath = writePage(page);
+        request.connect = connect;
+        return RunApply(request, test.context());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(scratch_.isValid());
+        QVERIFY(server_.start());
+    }
+
+    // The console driven through its window for the entries of validPage(),
+    // then --apply with that page on a fresh drive C: the same bytes.
+    void writesWhatTheConsoleWrites()
+    {
+        const QString consoleDriveC = newDriveC();
+        {
+            TestContext test;
+            test.platform.driveC = consoleDriveC;
+            test.platform.programDir = consoleDriveC + QStringLiteral("/prog/");
+            test.platform.adapters = {{0, true, true, MacAddress}};
+            test.platform.printers = {QStringLiteral("Kitchen"), QStringLiteral("Front Desk")};
+            test.context().config.defaultSqlUser = QStringLiteral("sa");
+            test.context().config.defaultSqlPassword = QStringLiteral("Ke##v4nT");
+            TfrmQMR000 window(test.context());
+            test.dialogs.queue([](QDialog &w) {
+                auto &dialog = dynamic_cast<TfrmCMN990 &>(w);
+                dialog.show();
+                QTest::keyClicks(dialog.edUserCode, QStringLiteral("KADNULP"));
+                QTest::keyClick(dialog.edUserCode, Qt::Key_Return);
+                QTest::keyClicks(dialog.edUserPswd, QStringLiteral("1312"));
+                QTest::keyClick(dialog.edUserPswd, Qt::Key_Return);
+                return dialog.result();
+            });
+            window.FormShow();
+            const auto edit = [&](const char *name) { return window.findChild<QLineEdit *>(QLatin1String(name)); };
+            const auto combo = [&](const char *name) { return window.findChild<QComboBox *>(QLatin1String(name)); };
+            const auto pick = [&](const char *name, const QString &prefix) {
+                QComboBox *list = combo(name);
+                for (int i = 0; i < list->count(); ++i) {
+                    if (list->itemText(i).startsWith(prefix)) {
+                        list->setCurrentIndex(i);
+                        emit list->activated(i);
+                        return;
+                    }
+                }
+                QFAIL(qPrintable(QStringLiteral("%1 has no %2").arg(QLatin1String(name), prefix)));
+            };
+            pick("cmbCmnConnector", QStringLiteral("SQLODBC"));
+            edit("edCommonHost")->setText(server_.server());
+            edit("edCommonDBName")->setText(QStringLiteral("QVXCommon"));
+            edit("edCommonUser")->setText(SandboxServer::demoUser());
+            edit("edCommonPswd")->setText(SandboxServer::demoPassword());
+            window.btnConnectCommonClick();
+            pick("cmbTillDBName", QStringLiteral("Quorvex Retail"));
+            pick("cmbServerCategory", QStringLiteral("HO "));
+            pick("cmbLocConnector", QStringLiteral("SQLOLEDB "));
+            window.btnConnectDBHostClick();
+            pick("cmbWH", QStringLiteral("HO2"));
+            edit("edLocHost")->setText(server_.server());
+            edit("edLocDBName")->setText(QStringLiteral("QVXTill"));
+            edit("edLocUser")->setText(SandboxServer::demoUser());
+            edit("edLocPswd")->setText(SandboxServer::demoPassword());
+            window.btnConnectLocalClick();
+            window.findChild<QCheckBox *>(QStringLiteral("chkAllowDBConnect"))->setChecked(true);
+            window.findChild<QCheckBox *>(QStringLiteral("chkLocStandAloneTill"))->setChecked(true);
+            edit("edKestrix")->setText(QStringLiteral("7"));
+            window.findChild<QGroupBox *>(QStringLiteral("grpPoleDisplay"))->setChecked(true);
+            combo("cmbPolePort")->setEditText(QStringLiteral("COM3"));
+            pick("cmbPoleBaudRate", QStringLiteral("19200"));
+            pick("cmbPoleByteSize", QStringLiteral("8"));
+            pick("cmbPoleStopBits", QStringLiteral("ONESTOPBIT"));
+            pick("cmbPoleParity", QStringLiteral("Even"));
+            pick("cmbTillAltPrinter1", QStringLiteral("Kitchen"));
+            test.dialogs.queue([](QDialog &) { return int(QDialog::Accepted); }); // "now registered"
+            window.btnSaveClick();
+            QCOMPARE(test.dialogs.errorBoxes, QStringList());
+            QVERIFY(window.closed());
+        }
+        const QByteArray console = readAll(settingsFile(consoleDriveC));
+        QVERIFY(console.contains("TillLoginWH=HO2\r\n"));
+
+        const QString driveC = newDriveC();
+        ApplyReport report = apply(driveC, profileText(validPage()));
+        QCOMPARE(report.error + report.refusal, QString());
+        QCOMPARE(report.exitCode, 0);
+        QVERIFY(report.changed);
+        QCOMPARE(readAll(settingsFile(driveC)), console);
+        for (const ApplyCheck &c : report.checks)
+            QCOMPARE(int(c.result), int(ApplyCheck::Passed));
+        QCOMPARE(report.connections.size(), size_t(4));
+        for (const ApplyConnection &c : report.connections)
+            QVERIFY2(c.state == ApplyConnection::Ok, qPrintable(c.name + u' ' + c.message));
+
+        // A second run finds the file as the page would make it.
+        report = apply(driveC, profileText(validPage()));
+        QCOMPARE(report.exitCode, 0);
+        QVERIFY(!report.changed);
+        // The same page as JSON, and a page giving only one key over the
+        // stored file: unchanged too.
+        report = apply(driveC, jsonText(validPage()));
+        QCOMPARE(report.exitCode, 0);
+        QVERIFY(!report.changed);
+        report = apply(driveC, "[Till]\nKestrix=7\n", false);
+        QCOMPARE(report.exitCode, 0);
+        QVERIFY(!report.changed);
+        QCOMPARE(readAll(settingsFile(driveC)), console);
+    }
+
+    // The lists --apply chooses from are the console's own.
+    void listsAreTheConsoles()
+    {
+        TestContext test;
+        test.platform.driveC = newDriveC();
+        TfrmQMR000 window(test.context());
+        window.page1();
+        window.page2();
+        const QStringList names{"cmbCmnConnector",  "cmbQVXConnector", "cmbLocConnector",  "cmbBDDevice",
+                                "cmbSignPadType",   "cmbPolePort",     "cmbScalePort",     "cmbPoleBaudRate",
+                                "cmbScaleBaudRate", "cmbPoleByteSize", "cmbScaleDataBits", "cmbPoleStopBits",
+                                "cmbScaleStopBits", "cmbPoleParity",   "cmbScaleParity",   "cmbScaleMachine"};
+        for (const QString &name : names) {
+            const QComboBox *list = window.findChild<QComboBox *>(name);
+            QVERIFY2(list, qPrintable(name));
+            QStringList entries;
+            for (int i = 0; i < list->count(); ++i)
+                entries.append(list->itemText(i));
+            QCOMPARE(ConsoleListEntries(name), entries);
+        }
+    }
+
+    // "Register OPEN SSL Library" ticked on the page: the libraries are placed
+    // after the file is written, as on Save; a failure refuses with its text.
+    void libraries()
+    {
+        const QString driveC = newDriveC();
+        Page page = validPage();
+        page[QStringLiteral("Console.RegisterSSL")] = QStringLiteral("Y");
+        TestContext test(false);
+        test.platform.driveC = driveC;
+        test.platform.programDir = driveC + QStringLiteral("/prog/");
+        ApplyRequest request;
+        request.driveC = driveC;
+        request.pagePath = writePage(profileText(page));
+        request.connect = false;
+        QStringList calls;
+        request.registerLibraries = [&](const QString &appFolder) {
+            calls.append(appFolder + (QFile::exists(settingsFile(driveC)) ? QStringLiteral(" after") : QString()));
+        };
+        ApplyReport report = RunApply(request, test.context());
+        QCOMPARE(report.exitCode, 0);
+        QCOMPARE(calls, QStringList{driveC + QStringLiteral("/prog/ after")});
+        QVERIFY(report.librariesRegistered);
+        QVERIFY(QString::fromUtf8(ApplyReportJson(report)).contains(QStringLiteral("\"libraries\"")));
+
+        request.registerLibraries = [](const QString &) { throw std::runtime_error("no LibEAY32 resource"); };
+        report = RunApply(request, test.context());
+        QCOMPARE(report.exitCode, 1);
+        QVERIFY(report.refusal.contains(QStringLiteral("no LibEAY32 resource")));
+
+        // Unticked: never called.
+        page.remove(QStringLiteral("Console.RegisterSSL"));
+        request.pagePath = writePage(profileText(page));
+        calls.clear();
+        request.registerLibraries = [&](const QString &appFolder) { calls.append(appFolder); };
+        QCOMPARE(RunApply(request, test.context()).exitCode, 0);
+        QCOMPARE(calls, QStringList());
+    }
+
+    // Settings that cannot be read are never replaced.
+    void unreadableSettingsFile()
+    {
+        const QString driveC = newDriveC();
+        QVERIFY(QDir().mkpath(driveC + SettingsDir));
+        // Something the reader refuses where the file belongs.
+        QCOMPARE(::mkfifo(QFile::encodeName(settingsFile(driveC)).constData(), 0600), 0);
+        const ApplyReport report = apply(driveC, profileText(validPage()), false);
+        QCOMPARE(report.exitCode, 2);
+        QVERIFY2(report.error.contains(QStringLiteral("Nothing was written")), qPrintable(report.error));
+        QVERIFY(!QFileInfo(settingsFile(driveC)).isFile());
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("key"); // "Section.Key", or several as "A.B=v;C.D"
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("name"); // the check or connection that refuses
+        QTest::addColumn<QString>("reason"); // its text
+        QTest::newRow("1 serial") << "Till.CardDeviceID=;Till.CardDeviceType"
+                                  << "S"
+                                  << "device-serial"
+                                  << "Enter the Device Serial ID";
+        QTest::newRow("2 common driver") << "Common.Connector"
+                                         << "NOPE"
+                                         << "common-driver"
+                                         << "Select the Common DB Connection Driver";
+        QTest::newRow("3 log-in driver") << "Till.Connector"
+                                         << ""
+                                         << "login-driver"
+                                         << "Select the Database Connection Driver";
+        QTest::newRow("4 local driver") << "Local.Connector"
+                                        << "NOPE"
+                                        << "local-driver"
+                                        << "Select the Local DB Connection Driver";
+        QTest::newRow("5 common host") << "Common.Host"
+                                       << ""
+                                       << "common-host"
+                                       << "Enter the Common Database HOST Name";
+        QTest::newRow("6 common name") << "Common.DBName"
+                                       << ""
+                                       << "common-database"
+                                       << "Enter the Common Database Name";
+        QTest::newRow("7 till host") << "Till.Host"
+                                     << ""
+                                     << "login-host"
+                                     << "Enter the Default Till Log-In HOST Name";
+        QTest::newRow("8 log-in database") << "Till.DBName"
+                                           << ""
+                                           << "login-database"
+                                           << "Enter the Default Till Database User Code";
+        QTest::newRow("9 company") << "Till.Company"
+                                   << ""
+                                   << "company"
+                                   << "Enter the Default Till Company";
+        QTest::newRow("10 branch") << "Till.Branch"
+                                   << ""
+                                   << "branch"
+                                   << "Enter the Default Till Branch";
+        QTest::newRow("11 pole port") << "Till.PolePort"
+                                      << ""
+                                      << "pole-port"
+                                      << "The Display Pole Port must be Entered";
+        QTest::newRow("12 scale port") << "Till.ScaleAttached"
+                                       << "y"
+                                       << "scale-port"
+                                       << "The Scale Port must be Entered";
+        QTest::newRow("common log-in") << "Common.Pswd" << WrongSecret << "common"
+                                       << "common database: ";
+        QTest::newRow("log-in database not listed") << "Till.DBName"
+                                                    << "QVXNope"
+                                                    << "login"
+                                                    << "Host Database Details NOT Set";
+        QTest::newRow("local log-in") << "Local.Pswd" << WrongSecret << "local"
+                                      << "local database: ";
+    }
+    void refusals()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        // A registered till: a refused page leaves its file as it was.
+        const QString driveC = newDriveC();
+        QCOMPARE(apply(driveC, profileText(validPage()), false).exitCode, 0);
+        const QByteArray before = readAll(settingsFile(driveC));
+        QVERIFY(!before.isEmpty());
+
+        Page page = validPage();
+        const QStringList keys = key.split(u';');
+        for (const QString &k : keys.mid(0, keys.size() - 1))
+            page[k.section(u'=', 0, 0)] = k.section(u'=', 1);
+        page[keys.last()] = value;
+        const ApplyReport report = apply(driveC, profileText(page));
+        QCOMPARE(report.exitCode, 1);
+        QVERIFY(!report.changed);
+        QVERIFY2(report.refusal.contains(reason), qPrintable(report.refusal));
+        QCOMPARE(readAll(settingsFile(driveC)), before);
+        bool named = false;
+        for (const ApplyCheck &c : report.checks)
+            named = named || (c.name == name && c.result == ApplyCheck::Failed && c.message == reason);
+        for (const ApplyConnection &c : report.connections)
+            named = named || (c.name == name && c.state == ApplyConnection::Failed);
+        QVERIFY2(named, qPrintable(QString::fromUtf8(ApplyReportJson(report))));
+        QVERIFY(!QString::fromUtf8(ApplyReportJson(report)).contains(WrongSecret));
+
+        // A fresh drive C gets no file at all.
+        const QString fresh = newDriveC();
+        QCOMPARE(apply(fresh, profileText(page)).exitCode, 1);
+        QVERIFY(!QFile::exists(settingsFile(fresh)));
+    }
+
+    void pageErrors_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unknown key") << QByteArray("[Till]\nKestrx=1\n") << "no key Kestrx";
+        QTest::newRow("unknown section") << QByteArray("[Tills]\nKestrix=1\n") << "unknown section";
+        QTest::newRow("no section") << QByteArray("Kestrix=1\n") << "before the first section";
+        QTest::newRow("twice") << QByteArray("[Till]\nKestrix=1\nkestrix=2\n") << "given twice";
+        QTest::newRow("json value") << QByteArray("{\"Till\": {\"Kestrix\": 1}}") << "must be a string";
+        QTest::newRow("json") << QByteArray("{\"Till\": ") << "not a JSON object";
+    }
+    void pageErrors()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QString, error);
+        const QString driveC = newDriveC();
+        const ApplyReport report = apply(driveC, page, false);
+        QCOMPARE(report.exitCode, 2);
+        QVERIFY2(report.error.contains(error), qPrintable(report.error));
+        QVERIFY(!QFile::exists(settingsFile(driveC)));
+    }
+
+    // The program: the gate, exit codes, JSON, and no password in any output.
+    void program()
+    {
+        const QString driveC = newDriveC();
+        Page page = validPage();
+        page[QStringLiteral("Local.Pswd")] = LocalSecret;
+        const QString pagePath = writePage(profileText(page));
+        const QStringList args{QStringLiteral("--drive-c"),  driveC,
+                               QStringLiteral("--apply"),    pagePath,
+                               QStringLiteral("--operator"), QStringLiteral("kadnulp"),
+                               QStringLiteral("--json")};
+        const QByteArray password = todaysPassword().toUtf8() + '\n';
+        QStringList outputs;
+
+        // The gate: a wrong password or code writes nothing, exit 2.
+        Run r = runProgram(args, "0000\n");
+        outputs << r.out << r.err;
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("Password INVALID")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(settingsFile(driveC)));
+        QStringList otherCode = args;
+        otherCode[5] = QStringLiteral("NOBODY");
+        r = runProgram(otherCode, password);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains(QStringLiteral("User Code INVALID")));
+        QVERIFY(!QFile::exists(settingsFile(driveC)));
+        r = runProgram(args.mid(0, 4), password);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains(QStringLiteral("--operator")));
+
+        // A check refuses: its text on standard error, named in the JSON.
+        Page noHost = page;
+        noHost[QStringLiteral("Common.Host")] = QString();
+        const QString noHostPage = writePage(profileText(noHost));
+        r = runProgram({QStringLiteral("--drive-c"), driveC, QStringLiteral("--apply"), noHostPage,
+                        QStringLiteral("--operator"), QStringLiteral("KADNULP")},
+                       password);
+        outputs << r.out << r.err;
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("check 5 (common-host): Enter the Common Database HOST Name")),
+                 qPrintable(r.err));
+        r = runProgram({QStringLiteral("--drive-c"), driveC, QStringLiteral("--apply"), noHostPage,
+                        QStringLiteral("--operator"), QStringLiteral("KADNULP"), QStringLiteral("--json")},
+                       password);
+        QCOMPARE(r.code, 1);
+        const QJsonArray checks =
+            QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("checks")).toArray();
+        QCOMPARE(checks.at(4).toObject().value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
+        QCOMPARE(checks.at(5).toObject().value(QStringLiteral("result")).toString(), QStringLiteral("not reached"));
+        QVERIFY(!QFile::exists(settingsFile(driveC)));
+
+        // The local log-in fails with the page's password: refused, exit 1.
+        r = runProgram(args, password);
+        outputs << r.out << r.err;
+        QCOMPARE(r.code, 1);
+        QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(root.value(QStringLiteral("changed")).toBool(true), false);
+        QVERIFY(root.value(QStringLiteral("refused")).toString().startsWith(QStringLiteral("local database")));
+        QVERIFY(!QFile::exists(settingsFile(driveC)));
+
+        // Without the connection tests it is written, and then unchanged.
+        QStringList noConnect = args;
+        noConnect << QStringLiteral("--no-connect");
+        r = runProgram(noConnect, password);
+        outputs << r.out << r.err;
+        QCOMPARE(r.code, 0);
+        root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(root.value(QStringLiteral("changed")).toBool(false), true);
+        QCOMPARE(root.value(QStringLiteral("settingsFile")).toString(), settingsFile(driveC));
+        QCOMPARE(root.value(QStringLiteral("checks")).toArray().size(), 12);
+        QVERIFY(root.value(QStringLiteral("warnings"))
+                    .toArray()
+                    .contains(QJsonValue(QStringLiteral("connections not tested (--no-connect)"))));
+        QVERIFY(readAll(settingsFile(driveC)).contains(("Pswd=" + LocalSecret + "\r\n").toUtf8()));
+        // The password through a descriptor of its own, the text report.
+        const QString passwordFile = writePage(password);
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("exec 3<\"$1\"; shift; exec \"$@\""), QStringLiteral("sh"),
+                     passwordFile, qmr::test::consoleProgram(), QStringLiteral("--drive-c"), driveC,
+                     QStringLiteral("--apply"), pagePath, QStringLiteral("--operator"), QStringLiteral("KADNULP"),
+                     QStringLiteral("--password-fd"), QStringLiteral("3"), QStringLiteral("--no-connect")});
+        shell.closeWriteChannel();
+        QVERIFY(shell.waitForFinished(60000));
+        const QString out = QString::fromUtf8(shell.readAllStandardOutput());
+        const QString err = QString::fromUtf8(shell.readAllStandardError());
+        outputs << out << err;
+        QCOMPARE(shell.exitCode(), 0);
+        QVERIFY2(out.contains(QStringLiteral("unchanged: ") + settingsFile(driveC)), qPrintable(out + err));
+
+        for (const QString &text : outputs) {
+            QVERIFY(!text.contains(LocalSecret));
+            QVERIFY(!text.contains(SandboxServer::demoPassword()));
+        }
+    }
+
+    // --check --prometheus: the figures node_exporter's textfile collector reads.
+    void prometheusFile()
+    {
+        const QString driveC = newDriveC();
+        Page page = validPage();
+        page[QStringLiteral("Local.Host")] = QStringLiteral("127.0.0.1,1"); // a dead server
+        QCOMPARE(apply(driveC, profileText(page), false).exitCode, 0);
+        const QString metrics = scratch_.filePath(QStringLiteral("quorvex.prom"));
+        const Run r = runProgram(
+            {QStringLiteral("--drive-c"), driveC, QStringLiteral("--check"), QStringLiteral("--prometheus"), metrics},
+            {});
+        QCOMPARE(r.code, 1); // the local database fails
+        const QByteArray text = readAll(metrics);
+        QVERIFY(!text.isEmpty());
+        QVERIFY(!QString::fromUtf8(text).contains(SandboxServer::demoPassword()));
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(scratch_.path()).entryList({QStringLiteral("quorvex.prom*")}, QDir::Files).size(), 1);
+
+        const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
+        if (!promtool.isEmpty()) {
+            QProcess check;
+            check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
+            check.write(text);
+            check.closeWriteChannel();
+            QVERIFY(check.waitForFinished(30000));
+            QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
+        }
+        // The text format, line by line: HELP and TYPE before a family's
+        // samples, each sample a name, optional labels and a number.
+        static const QRegularExpression sample(
+            QStringLiteral("^([a-zA-Z_:][a-zA-Z0-9_:]*)(\\{([a-zA-Z_][a-zA-Z0-9_]*=\"(\\\\.|[^\"\\\\])*\",?)*\\})?"
+                           " (-?[0-9.eE+-]+|NaN|\\+Inf|-Inf)$"));
+        QSet<QString> typed;
+        QMap<QString, QStringList> samples;
+        for (const QByteArray &raw : text.split('\n')) {
+            const QString line = QString::fromUtf8(raw);
+            if (line.isEmpty())
+                continue;
+            if (line.startsWith(QStringLiteral("# TYPE "))) {
+                const QStringList parts = line.split(u' ');
+                QCOMPARE(parts.size(), 4);
+                QCOMPARE(parts[3], QStringLiteral("gauge"));
+                typed.insert(parts[2]);
+                continue;
+            }
+            if (line.startsWith(QStringLiteral("# HELP ")))
+                continue;
+            const QRegularExpressionMatch m = sample.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            QVERIFY2(typed.contains(m.captured(1)), qPrintable(line));
+            samples[m.captured(1)].append(line);
+        }
+        QCOMPARE(samples.value(QStringLiteral("quorvex_registration_settings_readable")),
+                 QStringList{QStringLiteral("quorvex_registration_settings_readable 1")});
+        const QStringList up = samples.value(QStringLiteral("quorvex_registration_connection_up"));
+        QCOMPARE(up.size(), 4);
+        QVERIFY(up.filter(QStringLiteral("connection=\"common\"")).value(0).endsWith(QStringLiteral(" 1")));
+        QVERIFY(up.filter(QStringLiteral("connection=\"local\"")).value(0).endsWith(QStringLiteral(" 0")));
+        QCOMPARE(samples.value(QStringLiteral("quorvex_registration_connection_login_seconds")).size(), 3);
+        QCOMPARE(samples.value(QStringLiteral("quorvex_registration_check_exit_code")),
+                 QStringList{QStringLiteral("quorvex_registration_check_exit_code 1")});
+        QCOMPARE(samples.value(QStringLiteral("quorvex_registration_check_timestamp_seconds")).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestApply)
+#include "tst_apply.moc"
