@@ -198,7 +198,8 @@ void TestDevicePages::pointAtSandbox()
     s.CommonOnAzure = "N";
 }
 
-// The device steps of the console's opening, in its order.
+// Every device step the opening runs, each reading the record; the opening
+// itself, with its order, is tested on the console.
 void TestDevicePages::open()
 {
     const WorkstationSettings &s = test_->settings();
