@@ -784,7 +784,9 @@ private slots:
         if (broken == u"edCurrTillDBName")
             Console::tillDBName(*window_).clear();
         find<QTabWidget>("pcMain")->setCurrentIndex(3);
-        QVERIFY(!window_->ValidateEntries());
+        press("btnSave");
+        QVERIFY(!window_->closed());
+        QVERIFY(!QFileInfo::exists(settingsFile()));
         QCOMPARE(panel1(), message);
         QCOMPARE(StatusSlots()[0].kind, QStringLiteral("Error"));
         QCOMPARE(find<QTabWidget>("pcMain")->currentIndex(), tab);
