@@ -1300,8 +1300,11 @@ private slots:
         const std::pair<const char *, Qt::Key> keys[] = {{"acCancel", Qt::Key_Escape}, {"acSave", Qt::Key_F10},
                                                          {"acConnectCommon", Qt::Key_F9},
                                                          {"acConnectDBHost", Qt::Key_F5}, {"acShowPswd", Qt::Key_F2}};
-        for (const auto &[name, key] : keys)
-            QCOMPARE(window_->findChild<QAction *>(QString::fromLatin1(name))->shortcut(), QKeySequence(key));
+        for (const auto &[name, key] : keys) {
+            auto *action = window_->findChild<QAction *>(QString::fromLatin1(name));
+            QVERIFY2(action, name);
+            QCOMPARE(action->shortcut(), QKeySequence(key));
+        }
         window_->findChild<QAction *>(QStringLiteral("acCancel"))->trigger();
         QVERIFY(window_->closed());
         QVERIFY(!QFileInfo::exists(settingsFile()));
