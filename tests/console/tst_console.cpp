@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -167,6 +169,59 @@ private:
         edit("edBranch")->setText(QStringLiteral("HO"));
     }
 
+    // The operator clicks a button of the console.
+    void press(const char *button)
+    {
+        QPushButton *target = find<QPushButton>(button);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton);
+    }
+    // The operator clicks the check box in a group's title.
+    void clickGroupCheckBox(const char *name)
+    {
+        QGroupBox *group = find<QGroupBox>(name);
+        QVERIFY(group);
+        showTabOf(group);
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.lineWidth = 1;
+        option.textAlignment = group->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxLabel;
+        option.state |= group->isChecked() ? QStyle::State_On : QStyle::State_Off;
+        const QRect box = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, group);
+        QTest::mouseClick(group, Qt::LeftButton, {}, box.center());
+    }
+    void showTabOf(QWidget *control)
+    {
+        auto *tabs = find<QTabWidget>("pcMain");
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(control))
+                tabs->setCurrentIndex(i);
+    }
+    // The console opened and on screen, with the keyboard.
+    void openOnScreen()
+    {
+        open();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+    static QString yesNo(bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); }
+
+    // A settings file with every device group in use, on the sandbox.
+    void installAllDevices()
+    {
+        installSettings(crlf({"[Common]", "Connector=SQLOLEDB.1", "Host=" + server_.server(),
+                              "User=" + SandboxServer::user(), "Pswd=" + SandboxServer::password(),
+                              "DBName=QVXCommon", "[Till]", "Host=" + server_.server(), "DBName=QVXCompany01",
+                              "Company=01", "Branch=HO", "SignPad=Y", "SignPadType=WACOM", "PoleAttached=Y",
+                              "PolePort=COM3", "PoleBaudRate=4800", "ScaleAttached=Y", "ScalePort=COM5",
+                              "ScaleMachine=Slitter", "AltPrinter2=Front Desk", "[HelpDevice]", "RevmaxActive=Y",
+                              "RevmaxURL=http://fiscal/", "DeviceActive=Y", "DeviceIni=INI", "DeviceUseIP=Y",
+                              "DeviceIPAddr=10.0.0.9", "DeviceIPPort=3101", "BDActive=Y", "BDDeviceCode=02",
+                              "BDDeviceName=ZKTeco 9500"}));
+    }
+
 private slots:
     void initTestCase() { QVERIFY(server_.start()); }
 
@@ -185,7 +240,6 @@ private slots:
         test_->context().config.defaultSqlPassword = DefaultPassword;
         window_ = std::make_unique<TfrmQMR000>(test_->context());
         systemErrors_.clear();
-        StatusSlots().fill({});
         server_.clearFaults();
     }
 
@@ -282,6 +336,9 @@ private slots:
         for (const char *name : {"edCommonPswd", "edTillPswd", "edLocPswd"})
             QCOMPARE(edit(name)->text(), DefaultPassword);
         QCOMPARE(edit("edLocHost")->text(), QStringLiteral("(local)"));
+        // Passwords show as "#", one per character.
+        for (const char *name : {"edCommonPswd", "edTillPswd", "edLocPswd"})
+            QCOMPARE(edit(name)->displayText(), QString(DefaultPassword.size(), u'#'));
         QCOMPARE(combo("cmbCmnConnector")->currentText(), QStringLiteral("MSOLEDBSQL - Microsoft Driver > 2025"));
         QCOMPARE(combo("cmbQVXConnector")->currentText(), QStringLiteral("*NONE* - No Providor"));
         QCOMPARE(combo("cmbLocConnector")->currentText(), QStringLiteral("*NONE* - No Providor"));
@@ -334,11 +391,53 @@ private slots:
         QCOMPARE(combo("cmbPolePort")->currentText(), QStringLiteral("COM3"));
         // Both connection methods set: TCP/IP wins.
         QVERIFY(find<QRadioButton>("rbCGTcpIP")->isChecked());
-        QVERIFY(!edit("edCGComPort")->isEnabled() || !find<QGroupBox>("grpCashGuard")->isChecked());
+        // The group is unticked (the flag is not exact "Y"); the operator ticks
+        // it: only the TCP/IP boxes are usable.
+        clickGroupCheckBox("grpCashGuard");
+        QVERIFY(find<QGroupBox>("grpCashGuard")->isChecked());
+        QVERIFY(!edit("edCGComPort")->isEnabled());
+        QVERIFY(edit("edCGIPAddress")->isEnabled());
+        QVERIFY(edit("edCGIPPort")->isEnabled());
         QCOMPARE(edit("edCGIPAddress")->text(), QStringLiteral("192.168.100.200"));
         // Record fallbacks for the empty line settings.
         QCOMPARE(test_->settings().PoleBaudRate, QStringLiteral("9600"));
         QCOMPARE(test_->settings().ScaleMachine, QStringLiteral("Others"));
+    }
+
+    // The opening shows every stored device. A ticked biometrics group opens
+    // the common database; when that fails the error box says why and the
+    // rest of the opening still runs.
+    void openingShowsEveryStoredDevice_data()
+    {
+        QTest::addColumn<bool>("commonReachable");
+        QTest::newRow("common database reachable") << true;
+        QTest::newRow("common database unreachable") << false;
+    }
+    void openingShowsEveryStoredDevice()
+    {
+        QFETCH(bool, commonReachable);
+        installAllDevices();
+        if (!commonReachable)
+            QVERIFY(server_.addFault(QStringLiteral("error=18456|@login QVXCommon|Login refused by the test.")));
+        open();
+        QVERIFY(!window_->closed());
+        QCOMPARE(test_->dialogs.errorBoxes,
+                 commonReachable ? QStringList() : QStringList{"DataUCMN.CommonConnect - Failed to connect to database [QVXCommon]. "
+                                                             "Reason: Login refused by the test.\rUnable to connect to data source"});
+        QVERIFY(!QApplication::overrideCursor());
+        for (const char *group : {"grpSignaturePad", "grpRevmax", "grpCashGuard", "grpBiometrics", "grpPoleDisplay",
+                                  "grpScaleAttached"})
+            QVERIFY2(find<QGroupBox>(group)->isChecked(), group);
+        QCOMPARE(combo("cmbSignPadType")->currentText(), QStringLiteral("WACOM"));
+        QCOMPARE(edit("edRevMaxURL")->text(), QStringLiteral("http://fiscal/"));
+        QCOMPARE(edit("edCGIPAddress")->text(), QStringLiteral("10.0.0.9"));
+        QCOMPARE(combo("cmbBDDevice")->currentText(), QStringLiteral("02 - ZKTeco 9500"));
+        // The steps after the biometrics group.
+        QCOMPARE(combo("cmbTillAltPrinter2")->currentText(), QStringLiteral("Front Desk"));
+        QCOMPARE(combo("cmbPolePort")->currentText(), QStringLiteral("COM3"));
+        QCOMPARE(combo("cmbPoleBaudRate")->currentText(), QStringLiteral("4800"));
+        QCOMPARE(combo("cmbScalePort")->currentText(), QStringLiteral("COM5"));
+        QCOMPARE(combo("cmbScaleMachine")->currentText(), QStringLiteral("Slitter"));
     }
 
     // ---------------------------------------------------------------- connect-common
@@ -347,18 +446,20 @@ private slots:
     {
         QTest::addColumn<QString>("storedDatabase");
         QTest::addColumn<int>("preselected");
-        QTest::newRow("exact host and name") << "QVXCompany02" << 1;
-        QTest::newRow("name differs in case") << "qvxcompany02" << -1;
+        QTest::addColumn<QString>("storedCategory");
+        QTest::newRow("exact host and name") << "QVXCompany02" << 1 << "PRD";
+        QTest::newRow("name differs in case") << "qvxcompany02" << -1 << "";
     }
     void connectCommonFillsTheLists()
     {
         QFETCH(QString, storedDatabase);
         QFETCH(int, preselected);
-        installSettings(crlf({"[Common]", "Host=x", "DBName=QVXCommon", "[Till]", "Connector=SQLOLEDB.1",
+        QFETCH(QString, storedCategory);
+        installSettings(crlf({"[Common]", "Host=x", "DBName=QVXCommon", "SvrCat=" + storedCategory, "[Till]", "Connector=SQLOLEDB.1",
                               "Host=" + server_.server(), "DBName=" + storedDatabase}));
         open();
         pointAtSandbox();
-        window_->btnConnectCommonClick();
+        press("btnConnectCommon");
         QCOMPARE(test_->dialogs.errorBoxes, QStringList());
         QVERIFY(Console::commonConnected(*window_));
         QComboBox *drivers = combo("cmbCmnConnector");
@@ -377,6 +478,13 @@ private slots:
         QCOMPARE(find<QLabel>("lblCOmmonStatus")->text(), QStringLiteral("Connected to: QVXCommon"));
         QVERIFY(find<QLabel>("lblMaster")->isVisibleTo(window_.get()));
         QCOMPARE(find<QLabel>("lblConnecting")->text(), QStringLiteral("Log-in List Loaded. Ready to Connect..."));
+        QCOMPARE(find<QLabel>("lblConnecting")->palette().color(QPalette::WindowText), QColor(Qt::darkGreen));
+        // The stored server category is reselected; with none the list stays as it was filled.
+        if (storedCategory.isEmpty())
+            QVERIFY(!combo("cmbServerCategory")->currentText().startsWith(QStringLiteral("PRD")));
+        else
+            QVERIFY2(combo("cmbServerCategory")->currentText().startsWith(storedCategory),
+                     qPrintable(combo("cmbServerCategory")->currentText()));
         QVERIFY(!QApplication::overrideCursor());
         // The memo shows the connection string with the password masked.
         const QString memo = find<QPlainTextEdit>("memCommon")->toPlainText();
@@ -390,7 +498,7 @@ private slots:
         open();
         pointAtSandbox();
         QVERIFY(server_.addFault(QStringLiteral("error=4060|@login master")));
-        window_->btnConnectCommonClick();
+        press("btnConnectCommon");
         QCOMPARE(test_->dialogs.messageBoxes, QStringList{"Quorvex Server not Registered"});
         QCOMPARE(test_->dialogs.errorBoxes, QStringList());
         QVERIFY(find<QLabel>("lblMaster")->isVisibleTo(window_.get()));
@@ -401,41 +509,59 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("entries"); // what the list holds afterwards
         QTest::newRow("drivers refused") << "error=208|FROM vcSysSQLDrivers"
-                                         << "900001|SQL Error Reading vcSysSQLDrivers|LoadSQLDrivers";
+                                         << "900001|SQL Error Reading vcSysSQLDrivers|LoadSQLDrivers"
+                                         << "cmbCmnConnector" << 11; // the opening's entries
         QTest::newRow("drivers cut after 2 rows") << "rows=2|FROM vcSysSQLDrivers"
-                                                  << "900001|SQL Error Reading vcSysSQLDrivers|LoadSQLDrivers";
+                                                  << "900001|SQL Error Reading vcSysSQLDrivers|LoadSQLDrivers"
+                                                  << "cmbCmnConnector" << 3;
         QTest::newRow("log-in databases cut after 1 row") << "rows=1|FROM vcSettings"
-                                                          << "900001|SQL Error Reading vcMachines|LoadDatabases";
+                                                          << "900001|SQL Error Reading vcMachines|LoadDatabases"
+                                                          << "cmbTillDBName" << 1;
     }
     void loaderFailuresAreReportedAndTheActionGoesOn()
     {
         QFETCH(QString, fault);
         QFETCH(QString, shown);
+        QFETCH(QString, list);
+        QFETCH(int, entries);
         open();
         pointAtSandbox();
         QVERIFY(server_.addFault(fault));
         queueSystemError();
-        window_->btnConnectCommonClick();
+        press("btnConnectCommon");
         QCOMPARE(systemErrors_, QStringList{shown});
         QCOMPARE(test_->dialogs.errorBoxes, QStringList());
         QVERIFY(Console::commonConnected(*window_));
         QVERIFY(combo("cmbServerCategory")->count() > 1);
         QCOMPARE(combo("cmbTillDBName")->currentIndex(), -1);
+        // What was read before the failure stays in the list.
+        QCOMPARE(combo(qPrintable(list))->count(), entries);
     }
 
     void connectFailures_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("memo");
-        QTest::newRow("common") << "common" << "memCommon";
-        QTest::newRow("log-in database") << "dbhost" << "memQuorvex";
-        QTest::newRow("local") << "local" << "memTill";
+        QTest::addColumn<QString>("shown");
+        // The driver's own words for a server that does not answer, after each session's lead.
+        const QString refused = QStringLiteral(
+            "Unable to connect: Adaptive Server is unavailable or does not exist\rUnable to connect to data source");
+        QTest::newRow("common") << "common" << "memCommon"
+                                << "DataUCMN.CommonConnect - Failed to connect to database [QVXCommon]. Reason: " + refused;
+        QTest::newRow("log-in database")
+            << "dbhost" << "memQuorvex"
+            << "DataUQVX.QuorvexConnect - Failed to connect to database [QVXCompany01]. Reason: " + refused;
+        QTest::newRow("local") << "local" << "memTill"
+                               << "DataUTIL.ConnectDB_TIL - Failed to connect to database [QVXTill].\r: " + refused;
     }
     void connectFailures()
     {
         QFETCH(QString, action);
         QFETCH(QString, memo);
+        QFETCH(QString, shown);
         open();
         fillValidPage();
         const QString dead = QStringLiteral("127.0.0.1,1");
@@ -444,24 +570,69 @@ private slots:
         edit("edLocHost")->setText(dead);
         edit("edLocDBName")->setText(QStringLiteral("QVXTill"));
         if (action == u"common") {
-            window_->btnConnectCommonClick();
+            press("btnConnectCommon");
             QVERIFY(!Console::commonConnected(*window_));
             QVERIFY(!find<QLabel>("lblCOmmonStatus")->isVisibleTo(window_.get()));
         } else if (action == u"dbhost") {
             Console::page0(*window_)->tillDBName->addItem(
                 QStringLiteral("Retail"), {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), dead});
             combo("cmbTillDBName")->setCurrentIndex(0);
-            window_->btnConnectDBHostClick();
+            press("btnConnectDBHost");
             QCOMPARE(panel1(), QString());
             QVERIFY(!find<QLabel>("lblTillDBStatus")->isVisibleTo(window_.get()));
         } else {
-            window_->btnConnectLocalClick();
+            press("btnConnectLocal");
             QVERIFY(!find<QLabel>("lblLocalStatus")->isVisibleTo(window_.get()));
         }
-        QCOMPARE(test_->dialogs.errorBoxes.size(), 1);
+        QCOMPARE(test_->dialogs.errorBoxes, QStringList{shown});
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY2(find<QPlainTextEdit>(qPrintable(memo))->toPlainText().contains(QStringLiteral("Server=") + dead),
                  qPrintable(find<QPlainTextEdit>(qPrintable(memo))->toPlainText()));
+    }
+
+    // Each connect, and Save's connect to the common database, runs under the
+    // "SQL" cursor; the cursor is back to normal afterwards.
+    void connectsRunUnderTheSqlCursor_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("connect common") << "btnConnectCommon" << "QVXCommon";
+        QTest::newRow("connect DB host") << "btnConnectDBHost" << "QVXCompany01";
+        QTest::newRow("connect local") << "btnConnectLocal" << "QVXTill";
+        QTest::newRow("save") << "btnSave" << "QVXCommon";
+    }
+    void connectsRunUnderTheSqlCursor()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, database);
+        open();
+        fillValidPage();
+        pointAtSandbox();
+        edit("edTillUser")->setText(SandboxServer::demoUser());
+        edit("edTillPswd")->setText(SandboxServer::demoPassword());
+        edit("edLocHost")->setText(server_.server());
+        edit("edLocDBName")->setText(QStringLiteral("QVXTill"));
+        edit("edLocUser")->setText(SandboxServer::demoUser());
+        edit("edLocPswd")->setText(SandboxServer::demoPassword());
+        Console::page0(*window_)->tillDBName->addItem(
+            QStringLiteral("Retail"), {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), server_.server()});
+        combo("cmbTillDBName")->setCurrentIndex(0);
+        QString shown;
+        if (button == u"btnSave")
+            queueSystemMessage(&shown);
+        QVERIFY(server_.addFault(QStringLiteral("delay=400|@login ") + database));
+        // What the cursor is while the log-in waits.
+        QList<int> shapes;
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, this, [&] {
+            shapes.append(QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1);
+        });
+        sample.start(50);
+        press(qPrintable(button));
+        sample.stop();
+        QCOMPARE(test_->dialogs.errorBoxes, QStringList());
+        QVERIFY2(shapes.contains(int(Qt::BusyCursor)), qPrintable(QString::number(shapes.size())));
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void missingDetailsStopBeforeAnySession_data()
@@ -479,9 +650,9 @@ private slots:
         edit("edCommonHost")->setText(QStringLiteral("   "));
         edit("edLocDBName")->clear();
         if (action == u"common")
-            window_->btnConnectCommonClick();
+            press("btnConnectCommon");
         else
-            window_->btnConnectLocalClick();
+            press("btnConnectLocal");
         QCOMPARE(panel1(), message);
         QCOMPARE(StatusSlots()[0].kind, QStringLiteral("Error"));
         QCOMPARE(test_->dialogs.errorBoxes, QStringList());
@@ -493,7 +664,7 @@ private slots:
     {
         open();
         pointAtSandbox();
-        window_->btnConnectCommonClick();
+        press("btnConnectCommon");
         edit("edTillPswd")->setText(QStringLiteral("kept?"));
         chooseLogInDatabase(QStringLiteral("QVXCompany01"));
         QCOMPARE(Console::tillDBName(*window_), QStringLiteral("QVXCompany01"));
@@ -523,7 +694,7 @@ private slots:
     {
         open();
         pointAtSandbox();
-        window_->btnConnectCommonClick();
+        press("btnConnectCommon");
         QVERIFY(server_.addFault(QStringLiteral("error=208|WHERE [Suite]")));
         edit("edCO")->setText(QStringLiteral("KEEP"));
         queueSystemError();
@@ -537,10 +708,10 @@ private slots:
     {
         open();
         pointAtSandbox();
-        window_->btnConnectCommonClick();
+        press("btnConnectCommon");
         chooseLogInDatabase(QStringLiteral("QVXCompany01"));
         edit("edTillLoginWH")->setText(QStringLiteral("HO2"));
-        window_->btnConnectDBHostClick();
+        press("btnConnectDBHost");
         QCOMPARE(test_->dialogs.errorBoxes, QStringList());
         QComboBox *warehouses = combo("cmbWH");
         QVERIFY(warehouses->count() > 1);
@@ -559,7 +730,7 @@ private slots:
         edit("edLocDBName")->setText(QStringLiteral("QVXTill"));
         edit("edLocUser")->setText(SandboxServer::demoUser());
         edit("edLocPswd")->setText(SandboxServer::demoPassword());
-        window_->btnConnectLocalClick();
+        press("btnConnectLocal");
         QCOMPARE(test_->dialogs.errorBoxes, QStringList());
         QVERIFY(find<QLabel>("lblLocalStatus")->isVisibleTo(window_.get()));
         // The memo keeps the host as typed.
@@ -613,7 +784,9 @@ private slots:
         if (broken == u"edCurrTillDBName")
             Console::tillDBName(*window_).clear();
         find<QTabWidget>("pcMain")->setCurrentIndex(3);
-        QVERIFY(!window_->ValidateEntries());
+        press("btnSave");
+        QVERIFY(!window_->closed());
+        QVERIFY(!QFileInfo::exists(settingsFile()));
         QCOMPARE(panel1(), message);
         QCOMPARE(StatusSlots()[0].kind, QStringLiteral("Error"));
         QCOMPARE(find<QTabWidget>("pcMain")->currentIndex(), tab);
@@ -651,7 +824,7 @@ private slots:
         combo("cmbPolePort")->setEditText(QStringLiteral("COM12"));
         QString shown;
         queueSystemMessage(&shown);
-        window_->btnSaveClick();
+        press("btnSave");
         QCOMPARE(test_->dialogs.errorBoxes.join(u'|'), QString());
         QCOMPARE(panel1(), QString());
         QCOMPARE(shown, RegisteredText);
@@ -674,7 +847,7 @@ private slots:
         open();
         fillValidPage();
         pointAtSandbox();
-        window_->btnConnectCommonClick();
+        press("btnConnectCommon");
         find<QGroupBox>("grpRevmax")->setChecked(true);
         edit("edRevMaxURL")->setText(QStringLiteral("http://fiscal:8096/api/RevmaxAPI/"));
         find<QGroupBox>("grpBiometrics")->setChecked(true);
@@ -698,7 +871,7 @@ private slots:
         combo("cmbTillAltPrinter2")->setCurrentIndex(2);
         QString shown;
         queueSystemMessage(&shown);
-        window_->btnSaveClick();
+        press("btnSave");
         QCOMPARE(test_->dialogs.errorBoxes.join(u'|'), QString());
         QVERIFY(window_->closed());
         const std::pair<const char *, const char *> expected[] = {
@@ -732,12 +905,96 @@ private slots:
         QCOMPARE(edit("edCGIPAddress")->text(), QStringLiteral("192.168.100.200"));
     }
 
+    // A group the operator unticks is saved unused, with its values emptied;
+    // the pole display and scale keep their port and line for next time.
+    void saveWritesTheDeviceGroups_data()
+    {
+        QTest::addColumn<QString>("unticked");
+        QTest::addColumn<QString>("written"); // Key=value|...
+        QTest::newRow("all ticked") << ""
+                                    << "RevmaxActive=Y|RevmaxURL=http://fiscal/|DeviceActive=Y|DeviceIni=INI"
+                                       "|DeviceUseCP=N|DeviceUseIP=Y|DeviceIPAddr=10.0.0.9|DeviceIPPort=3101"
+                                       "|BDActive=Y|BDDeviceCode=02|BDDeviceName=ZKTeco 9500|SignPad=Y"
+                                       "|SignPadType=WACOM|PoleAttached=Y|PolePort=COM3|PoleBaudRate=4800"
+                                       "|ScaleAttached=Y|ScalePort=COM5|ScaleMachine=Slitter|AltPrinter2=Front Desk";
+        QTest::newRow("RevMax") << "grpRevmax" << "RevmaxActive=N|RevmaxURL=|DeviceActive=Y";
+        QTest::newRow("cash guard") << "grpCashGuard"
+                                    << "DeviceActive=N|DeviceIni=|DeviceUseCP=N|DeviceCP=|DeviceUseIP=N"
+                                       "|DeviceIPAddr=|DeviceIPPort=|RevmaxActive=Y";
+        QTest::newRow("biometrics") << "grpBiometrics" << "BDActive=N|BDDeviceCode=|BDDeviceName=|SignPad=Y";
+        QTest::newRow("signature pad") << "grpSignaturePad" << "SignPad=N|SignPadType=|BDActive=Y";
+        QTest::newRow("pole display") << "grpPoleDisplay" << "PoleAttached=N|PolePort=COM3|PoleBaudRate=4800";
+        QTest::newRow("scale") << "grpScaleAttached" << "ScaleAttached=N|ScalePort=COM5|ScaleMachine=Slitter";
+    }
+    void saveWritesTheDeviceGroups()
+    {
+        QFETCH(QString, unticked);
+        QFETCH(QString, written);
+        installAllDevices();
+        openOnScreen();
+        QCOMPARE(test_->dialogs.errorBoxes, QStringList());
+        if (!unticked.isEmpty()) {
+            clickGroupCheckBox(qPrintable(unticked));
+            QVERIFY(!find<QGroupBox>(qPrintable(unticked))->isChecked());
+        }
+        QString shown;
+        queueSystemMessage(&shown);
+        press("btnSave");
+        QCOMPARE(test_->dialogs.errorBoxes, QStringList());
+        QCOMPARE(shown, RegisteredText);
+        for (const QString &pair : written.split(u'|'))
+            QCOMPARE(pair.section(u'=', 0, 0) + u'=' + fileValue(pair.section(u'=', 0, 0)), pair);
+    }
+
+    // Save's last steps in order: the settings file, the library registration
+    // (when its box is ticked), then the closing message. A registration that
+    // fails leaves the file written and shows no message.
+    void saveRegistersTheLibrariesAfterTheFile_data()
+    {
+        QTest::addColumn<bool>("libraries");
+        QTest::newRow("registered") << true;
+        QTest::newRow("library files missing") << false;
+    }
+    void saveRegistersTheLibrariesAfterTheFile()
+    {
+        QFETCH(bool, libraries);
+        const QString help = test_->platform.programDir + QStringLiteral("Help/");
+        QVERIFY(QDir().mkpath(help));
+        QVERIFY(QDir().mkpath(driveC_->path() + QStringLiteral("/Windows/System32")));
+        if (libraries)
+            test_->platform.resources = {{"LibEAY32", "crypto"}, {"sslEAY32", "ssl"}, {"zlib1", "zlib"}};
+        openOnScreen();
+        fillValidPage();
+        pointAtSandbox();
+        QTest::mouseClick(find<QCheckBox>("chkRegSSL"), Qt::LeftButton, {}, QPoint(8, find<QCheckBox>("chkRegSSL")->height() / 2));
+        QVERIFY(find<QCheckBox>("chkRegSSL")->isChecked());
+        QString atMessage;
+        if (libraries)
+            test_->dialogs.queue([&](QDialog &window) -> int {
+                atMessage = dynamic_cast<TfrmCMN003 &>(window).xMessage + u'|' + yesNo(QFileInfo::exists(settingsFile())) + u' ' + yesNo(QFileInfo::exists(help + "zlib1.DLL"))
+                    + u' ' + test_->platform.registrationCalls.join(u',');
+                return int(QDialog::Accepted);
+            });
+        press("btnSave");
+        QVERIFY(QFileInfo::exists(settingsFile()));
+        QCOMPARE(fileValue(QStringLiteral("Company")), QStringLiteral("01"));
+        if (libraries) {
+            QCOMPARE(test_->dialogs.errorBoxes, QStringList());
+            QCOMPARE(atMessage, RegisteredText + "|yes yes " + driveC_->path() + "/Windows/System32/LibEAY32.DLL");
+            QVERIFY(window_->closed());
+        } else {
+            QCOMPARE(test_->dialogs.errorBoxes,
+                     QStringList{"Cannot write file \"" + help + "LibEAY32.DLL\": this program holds no resource \"LibEAY32\"."});
+            QVERIFY(!window_->closed());
+        }
+    }
+
     void saveWithTheCommonDatabaseUnreachableWritesNothing()
     {
         open();
         fillValidPage();
         edit("edCommonHost")->setText(QStringLiteral("127.0.0.1,1"));
-        window_->btnSaveClick();
+        press("btnSave");
         QCOMPARE(test_->dialogs.errorBoxes.size(), 1);
         QVERIFY(!QFileInfo::exists(settingsFile()));
         QVERIFY(!window_->closed());
@@ -750,7 +1007,7 @@ private slots:
         pointAtSandbox();
         QVERIFY(QDir(driveC_->path() + QStringLiteral("/Program Files")).removeRecursively());
         queueSystemError();
-        window_->btnSaveClick();
+        press("btnSave");
         QCOMPARE(systemErrors_.size(), 1);
         QVERIFY2(systemErrors_.first().contains(QStringLiteral("Windows Folders NOT Set")), qPrintable(systemErrors_.first()));
         QVERIFY(!window_->closed());
@@ -766,13 +1023,13 @@ private slots:
         QCOMPARE(window_->unreadableSettingsFile(), settingsFile());
         fillValidPage();
         pointAtSandbox();
-        window_->btnSaveClick();
+        press("btnSave");
         QVERIFY(!window_->closed());
         QVERIFY2(panel1().contains(settingsFile()), qPrintable(panel1()));
         QCOMPARE(StatusSlots()[0].kind, QStringLiteral("Error"));
         QVERIFY(QFileInfo(settingsFile()).isFile() == false); // still the FIFO, nothing written
         // The connect actions still work.
-        window_->btnConnectCommonClick();
+        press("btnConnectCommon");
         QVERIFY(Console::commonConnected(*window_));
     }
 
@@ -792,7 +1049,7 @@ private slots:
         QFETCH(bool, storable);
         open();
         pointAtSandbox();
-        window_->btnConnectCommonClick();
+        press("btnConnectCommon");
         QVERIFY(Console::commonConnected(*window_));
         QString text;
         while (text.size() < 1000)
@@ -810,9 +1067,9 @@ private slots:
         edit("edCommonHost")->setText(host);
         edit("edTillHost")->setText(host);
         edit("edLocHost")->setText(host);
-        window_->btnConnectCommonClick();
-        window_->btnConnectLocalClick();
-        window_->btnConnectDBHostClick();
+        press("btnConnectCommon");
+        press("btnConnectLocal");
+        press("btnConnectDBHost");
         // Each refused connect says why in the error box, connect-DB-host on the
         // status line (no log-in database chosen); nothing crashed or hung.
         QCOMPARE(test_->dialogs.errorBoxes.size(), 2);
@@ -828,7 +1085,7 @@ private slots:
         QString shown;
         if (storable)
             queueSystemMessage(&shown);
-        window_->btnSaveClick();
+        press("btnSave");
         QVERIFY(!QApplication::overrideCursor());
         if (storable) {
             QCOMPARE(shown, RegisteredText);
@@ -892,7 +1149,7 @@ private slots:
     {
         open();
         pointAtSandbox();
-        window_->btnConnectCommonClick();
+        press("btnConnectCommon");
         const QString password = SandboxServer::demoPassword();
         auto *memo = find<QPlainTextEdit>("memCommon");
         QAction *showPasswords = window_->findChild<QAction *>(QStringLiteral("acShowPswd"));
@@ -907,14 +1164,147 @@ private slots:
         QVERIFY(!memo->toPlainText().contains(password));
     }
 
+    // Each control and key as the operator uses it, and what it visibly does.
+    // The effect must not hold before the action, so a control that is not
+    // wired to its action fails its row.
+    void operatorControls_data()
+    {
+        QTest::addColumn<QString>("action"); // click, tick (mouse on the title's box), space, key, enter, menu
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("prepare"); // valid, sandbox, record, clear:<list>
+        QTest::addColumn<QString>("observed");
+        QTest::addColumn<QString>("expected");
+        const QString missing = QStringLiteral("Common Database Details Missing");
+        const QString notSet = QStringLiteral("Host Database Details NOT Set");
+        const QString local = QStringLiteral("Local Database Details not Entered");
+        QTest::newRow("Connect Common button") << "click" << "btnConnectCommon" << "" << "panel" << missing;
+        QTest::newRow("F9") << "key" << "F9" << "" << "panel" << missing;
+        QTest::newRow("Connect DB host button") << "click" << "btnConnectDBHost" << "valid" << "panel" << notSet;
+        QTest::newRow("F5") << "key" << "F5" << "valid" << "panel" << notSet;
+        QTest::newRow("Connect Local button") << "click" << "btnConnectLocal" << "" << "panel" << local;
+        QTest::newRow("Enter on a focused button") << "enter" << "btnConnectLocal" << "" << "panel" << local;
+        QTest::newRow("Save button") << "click" << "btnSave" << "sandbox" << "saved" << "yes";
+        QTest::newRow("F10") << "key" << "F10" << "sandbox" << "saved" << "yes";
+        QTest::newRow("Cancel button") << "click" << "btnCancel" << "" << "closed" << "yes";
+        QTest::newRow("Esc") << "key" << "Esc" << "" << "closed" << "yes";
+        QTest::newRow("F2") << "key" << "F2" << "" << "echo:edCommonPswd" << "normal";
+        QTest::newRow("Alt+W") << "key" << "Alt+W" << "" << "popup" << "mnuWindow";
+        QTest::newRow("window menu Minimize") << "menu" << "N" << "" << "minimized" << "yes";
+        QTest::newRow("window menu Close") << "menu" << "C" << "" << "closed" << "yes";
+        QTest::newRow("biometrics ticked") << "tick" << "grpBiometrics" << "record" << "list:cmbBDDevice"
+                                           << "02 - ZKTeco 9500";
+        QTest::newRow("biometrics, Space") << "space" << "grpBiometrics" << "record" << "list:cmbBDDevice"
+                                           << "02 - ZKTeco 9500";
+        QTest::newRow("signature pad ticked") << "tick" << "grpSignaturePad" << "record|clear:cmbSignPadType"
+                                              << "list:cmbSignPadType" << "WACOM";
+        QTest::newRow("signature pad, Space") << "space" << "grpSignaturePad" << "record|clear:cmbSignPadType"
+                                              << "list:cmbSignPadType" << "WACOM";
+        QTest::newRow("pole display ticked") << "tick" << "grpPoleDisplay" << "clear:cmbPoleBaudRate"
+                                             << "list:cmbPoleBaudRate" << "9600";
+        QTest::newRow("scale, Space") << "space" << "grpScaleAttached" << "clear:cmbScaleMachine"
+                                      << "list:cmbScaleMachine" << "Others";
+        QTest::newRow("RevMax ticked") << "tick" << "grpRevmax" << "" << "enabled:edRevMaxURL" << "yes";
+        QTest::newRow("cash guard, Space") << "space" << "grpCashGuard" << "" << "enabled:edCGInitSettings" << "yes";
+        QTest::newRow("register library ticked") << "tick" << "chkRegSSL" << "" << "checked:chkRegSSL" << "yes";
+    }
+    void operatorControls()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, target);
+        QFETCH(QString, prepare);
+        QFETCH(QString, observed);
+        QFETCH(QString, expected);
+        openOnScreen();
+        QString shown;
+        for (const QString &step : prepare.split(u'|', Qt::SkipEmptyParts)) {
+            if (step == u"valid") {
+                fillValidPage();
+            } else if (step == u"sandbox") {
+                fillValidPage();
+                pointAtSandbox();
+                queueSystemMessage(&shown);
+            } else if (step == u"record") {
+                // What the ticks read from the record: the common database and the stored devices.
+                WorkstationSettings &s = test_->settings();
+                s.CommonHost = server_.server();
+                s.CommonDBName = QStringLiteral("QVXCommon");
+                s.CommonUser = SandboxServer::user();
+                s.CommonPswd = SandboxServer::password();
+                s.BDDeviceCode = QStringLiteral("02");
+                s.SignPadType = QStringLiteral("WACOM");
+            } else if (step.startsWith(u"clear:")) {
+                combo(qPrintable(step.mid(6)))->setCurrentIndex(-1);
+            }
+        }
+        const auto observe = [&]() -> QString {
+            const QString what = observed.section(u':', 0, 0);
+            const QByteArray name = observed.section(u':', 1).toLatin1();
+            if (what == u"panel")
+                return panel1();
+            if (what == u"saved")
+                return yesNo(window_->closed() && QFileInfo::exists(settingsFile()) && shown == RegisteredText);
+            if (what == u"closed")
+                return yesNo(window_->closed() && !QFileInfo::exists(settingsFile()));
+            if (what == u"minimized")
+                return yesNo(window_->isMinimized());
+            if (what == u"popup")
+                return QApplication::activePopupWidget() ? QApplication::activePopupWidget()->objectName() : QString();
+            if (what == u"echo")
+                return edit(name)->echoMode() == QLineEdit::Normal ? QStringLiteral("normal") : QStringLiteral("masked");
+            if (what == u"list")
+                return combo(name)->currentText();
+            if (what == u"enabled")
+                return yesNo(find<QWidget>(name)->isEnabled());
+            if (what == u"checked")
+                return yesNo(find<QAbstractButton>(name)->isChecked());
+            return QStringLiteral("<unknown effect>");
+        };
+        QVERIFY2(observe() != expected, "the effect already holds before the action");
+
+        if (action == u"click") {
+            press(qPrintable(target));
+        } else if (action == u"tick") {
+            if (auto *box = window_->findChild<QCheckBox *>(target)) {
+                showTabOf(box);
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            } else {
+                clickGroupCheckBox(qPrintable(target));
+            }
+        } else if (action == u"space") {
+            auto *group = find<QGroupBox>(qPrintable(target));
+            showTabOf(group);
+            QTest::keyClick(group, Qt::Key_Space);
+        } else if (action == u"enter") {
+            QWidget *button = find<QPushButton>(qPrintable(target));
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Return);
+        } else if (action == u"key") {
+            const QKeyCombination key = QKeySequence::fromString(target)[0];
+            QTest::keyClick(window_.get(), key.key(), key.keyboardModifiers());
+        } else if (action == u"menu") {
+            QTest::keyClick(window_.get(), Qt::Key_W, Qt::AltModifier);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTest::keyClick(QApplication::activePopupWidget(), QKeySequence::fromString(target)[0].key());
+        }
+        QTRY_COMPARE(observe(), expected);
+        if (auto *group = window_->findChild<QGroupBox *>(target))
+            QVERIFY(group->isChecked());
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        QCOMPARE(test_->dialogs.errorBoxes, QStringList());
+    }
+
     void shortcuts()
     {
         open();
         const std::pair<const char *, Qt::Key> keys[] = {{"acCancel", Qt::Key_Escape}, {"acSave", Qt::Key_F10},
                                                          {"acConnectCommon", Qt::Key_F9},
                                                          {"acConnectDBHost", Qt::Key_F5}, {"acShowPswd", Qt::Key_F2}};
-        for (const auto &[name, key] : keys)
-            QCOMPARE(window_->findChild<QAction *>(QString::fromLatin1(name))->shortcut(), QKeySequence(key));
+        for (const auto &[name, key] : keys) {
+            auto *action = window_->findChild<QAction *>(QString::fromLatin1(name));
+            QVERIFY2(action, name);
+            QCOMPARE(action->shortcut(), QKeySequence(key));
+        }
         window_->findChild<QAction *>(QStringLiteral("acCancel"))->trigger();
         QVERIFY(window_->closed());
         QVERIFY(!QFileInfo::exists(settingsFile()));
@@ -953,7 +1343,7 @@ private slots:
         TfrmCMN990 logIn;
         QCOMPARE(logIn.edUserCode->accessibleName(), QStringLiteral("User Code"));
         QCOMPARE(logIn.edUserPswd->accessibleName(), QStringLiteral("Password"));
-        window_->btnConnectCommonClick(); // no host: the message goes to panel 1
+        press("btnConnectCommon"); // no host: the message goes to panel 1
         QVERIFY2(window_->statusBar1()->accessibleDescription().contains(QStringLiteral("Common Database Details Missing")),
                  qPrintable(window_->statusBar1()->accessibleDescription()));
     }

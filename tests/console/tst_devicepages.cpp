@@ -6,6 +6,7 @@
 #include "console/CounterDevicesPage.h"
 #include "db/Sessions.h"
 #include "db/SqlClient.h"
+#include "registration/SettingsSteps.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
 
@@ -89,21 +90,6 @@ void assign(WorkstationSettings &s, const QString &fieldList)
 {
     for (const auto &[field, value] : parseFields(fieldList))
         s.*field = value;
-}
-
-// What the console's validation sets before it reads the pages.
-void resetAsTheSaveDoes(WorkstationSettings &s)
-{
-    for (Field f : {&WorkstationSettings::ScaleAttached, &WorkstationSettings::PoleAttached,
-                    &WorkstationSettings::DeviceActive, &WorkstationSettings::DeviceUseCP,
-                    &WorkstationSettings::DeviceUseIP, &WorkstationSettings::RevmaxActive,
-                    &WorkstationSettings::BDActive, &WorkstationSettings::SignPad})
-        s.*f = "N";
-    for (Field f : {&WorkstationSettings::DeviceIni, &WorkstationSettings::DeviceCP,
-                    &WorkstationSettings::DeviceIPAddr, &WorkstationSettings::DeviceIPPort,
-                    &WorkstationSettings::RevmaxURL, &WorkstationSettings::BDDeviceCode,
-                    &WorkstationSettings::BDDeviceName, &WorkstationSettings::SignPadType})
-        (s.*f).clear();
 }
 
 const QString MacAddress = QStringLiteral("00-1A-2B-3C-4D-5E");
@@ -212,7 +198,8 @@ void TestDevicePages::pointAtSandbox()
     s.CommonOnAzure = "N";
 }
 
-// The device steps of the console's opening, in its order.
+// Every device step the opening runs, each reading the record; the opening
+// itself, with its order, is tested on the console.
 void TestDevicePages::open()
 {
     const WorkstationSettings &s = test_->settings();
@@ -876,8 +863,9 @@ void TestDevicePages::take()
     page2_->addPrinters({"Office Laser", "Labels"});
     setup(*page1_, *page2_);
 
-    // The save's steps in its order; it stops at the first failed check.
-    resetAsTheSaveDoes(s);
+    // The page steps of the save (its resets, then each group); it stops at
+    // the first failed check. What Save itself writes is tested on the console.
+    ClearPeripheralSettings(s);
     std::optional<DeviceCheckFailure> failed;
     page2_->takeAltPrinters(s);
     failed = page1_->takeCardDevice(s);

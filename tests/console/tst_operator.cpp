@@ -153,7 +153,6 @@ private slots:
         test_->context().config.defaultSqlUser = SandboxServer::demoUser();
         test_->context().config.defaultSqlPassword = SandboxServer::demoPassword();
         window_ = std::make_unique<TfrmQMR000>(test_->context());
-        StatusSlots().fill({});
         systemMessages_ = 0;
         server_.clearFaults();
     }

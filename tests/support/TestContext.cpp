@@ -1,6 +1,7 @@
 #include "TestContext.h"
 
 #include "app/DataModules.h"
+#include "app/StatusLine.h"
 
 #include <QTest>
 
@@ -9,6 +10,9 @@ namespace qmr::test {
 TestContext::TestContext(bool createModules)
     : context_(std::make_unique<AppContext>(platform, dialogs, messageWindows))
 {
+    // The status slots live for the whole process; a test starts with none
+    // left over from the one before.
+    StatusSlots().fill({});
     if (createModules)
         CreateDataModules(*context_);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // An application context wired to the fakes, made current for the test's
-// lifetime. On destruction it fails the running test when a modal window was
+// lifetime, with the process-wide status slots empty. On destruction it fails the running test when a modal window was
 // shown that no handler was queued for, or when a queued handler was never used.
 
 #include "FakeDialogs.h"
