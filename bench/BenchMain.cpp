@@ -18,6 +18,7 @@
 #include "lists/SysLoadCommon.h"
 #include "platform/LocalConfig.h"
 #include "settings/SettingsFile.h"
+#include "support/OperatorLogIn.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
 
@@ -42,6 +43,7 @@
 
 using namespace qmr;
 using namespace qmr::bench;
+using qmr::test::QueueOperatorLogIn;
 using qmr::test::SandboxServer;
 using qmr::test::TestContext;
 
@@ -145,17 +147,7 @@ public:
         test_.context().config.defaultSqlUser = QStringLiteral("sa");
         test_.context().config.defaultSqlPassword = QStringLiteral("x");
         window = std::make_unique<TfrmQMR000>(test_.context());
-        test_.dialogs.queue([](QDialog &w) {
-            auto &dialog = dynamic_cast<TfrmCMN990 &>(w);
-            dialog.show();
-            QTest::keyClicks(dialog.edUserCode, QStringLiteral("KADNULP"));
-            QTest::keyClick(dialog.edUserCode, Qt::Key_Return);
-            QTest::keyClicks(dialog.edUserPswd, QStringLiteral("1312"));
-            QTest::keyClick(dialog.edUserPswd, Qt::Key_Return);
-            if (dialog.isVisible())
-                dialog.close();
-            return dialog.result();
-        });
+        QueueOperatorLogIn(test_.dialogs);
         window->FormShow();
         require(!window->closed(), "log-in refused");
         const auto set = [this](const char *name, const QString &text) {

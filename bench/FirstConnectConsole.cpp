@@ -14,6 +14,8 @@
 #include "console/ConnectionsPage.h"
 #include "console/TfrmQMR000.h"
 #include "core/PickList.h"
+#include "support/ConsoleAccess.h"
+#include "support/OperatorLogIn.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
 
@@ -27,6 +29,7 @@
 #include <unistd.h>
 
 using namespace qmr;
+using qmr::test::QueueOperatorLogIn;
 using qmr::test::SandboxServer;
 
 int main(int argc, char **argv)
@@ -57,17 +60,7 @@ int main(int argc, char **argv)
     test.platform.adapters = {{0, true, true, QByteArray::fromHex("001A2B3C4D5E")}};
     test.context().config.defaultSqlUser = QStringLiteral("sa");
     test.context().config.defaultSqlPassword = QStringLiteral("x");
-    test.dialogs.queue([](QDialog &w) {
-        auto &dialog = dynamic_cast<TfrmCMN990 &>(w);
-        dialog.show();
-        QTest::keyClicks(dialog.edUserCode, QStringLiteral("KADNULP"));
-        QTest::keyClick(dialog.edUserCode, Qt::Key_Return);
-        QTest::keyClicks(dialog.edUserPswd, QStringLiteral("1312"));
-        QTest::keyClick(dialog.edUserPswd, Qt::Key_Return);
-        if (dialog.isVisible())
-            dialog.close();
-        return dialog.result();
-    });
+    QueueOperatorLogIn(test.dialogs);
     TfrmQMR000 window(test.context());
     window.show();
     if (window.closed() || !QTest::qWaitForWindowActive(&window))
@@ -82,11 +75,11 @@ int main(int argc, char **argv)
     set("edCommonPswd", SandboxServer::demoPassword());
     QCoreApplication::processEvents();
 
-    ConnectionsPage &page = *window.page0;
+    ConnectionsPage &page = *TfrmQMR000::TestAccess::page0(window);
     const auto clean = [&test] { return test.dialogs.errorBoxes.isEmpty() && test.dialogs.messageBoxes.isEmpty(); };
     const auto f9 = [&]() -> int {
         QTest::keyClick(&window, Qt::Key_F9);
-        if (!window.sCommonConnected || !clean())
+        if (!TfrmQMR000::TestAccess::commonConnected(window) || !clean())
             return -1;
         return page.cmnConnector->count() + page.qvxConnector->count() + page.locConnector->count()
             + page.tillDBName->count() + page.serverCategory->count();

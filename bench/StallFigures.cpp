@@ -7,6 +7,7 @@
 
 #include "app/TfrmCMN990.h"
 #include "console/TfrmQMR000.h"
+#include "support/OperatorLogIn.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
 
@@ -28,6 +29,7 @@ namespace qmr::bench {
 
 namespace {
 
+using test::QueueOperatorLogIn;
 using test::SandboxServer;
 using test::TestContext;
 
@@ -105,17 +107,7 @@ public:
         test_.context().config.defaultSqlUser = SandboxServer::demoUser();
         test_.context().config.defaultSqlPassword = SandboxServer::demoPassword();
         window = std::make_unique<TfrmQMR000>(test_.context());
-        test_.dialogs.queue([](QDialog &w) {
-            auto &dialog = dynamic_cast<TfrmCMN990 &>(w);
-            dialog.show();
-            QTest::keyClicks(dialog.edUserCode, QStringLiteral("KADNULP"));
-            QTest::keyClick(dialog.edUserCode, Qt::Key_Return);
-            QTest::keyClicks(dialog.edUserPswd, QStringLiteral("1312"));
-            QTest::keyClick(dialog.edUserPswd, Qt::Key_Return);
-            if (dialog.isVisible())
-                dialog.close();
-            return dialog.result();
-        });
+        QueueOperatorLogIn(test_.dialogs);
         window->show();
         if (window->closed() || !window->isVisible())
             throw std::runtime_error("log-in refused");

@@ -10,6 +10,7 @@
 #include "core/AppContext.h"
 #include "settings/SettingsFile.h"
 #include "support/ConsoleAccess.h"
+#include "support/OperatorLogIn.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
 
@@ -104,17 +105,7 @@ private:
     // The operator types a code and password into the log-in window and presses Enter.
     void queueLogIn(const QString &code = QStringLiteral("KADNULP"), const QString &pswd = QStringLiteral("1312"))
     {
-        test_->dialogs.queue([code, pswd](QDialog &window) {
-            auto &dialog = dynamic_cast<TfrmCMN990 &>(window);
-            dialog.show(); // the dialog makes today's passwords when it is shown
-            QTest::keyClicks(dialog.edUserCode, code);
-            QTest::keyClick(dialog.edUserCode, Qt::Key_Return);
-            QTest::keyClicks(dialog.edUserPswd, pswd);
-            QTest::keyClick(dialog.edUserPswd, Qt::Key_Return);
-            if (dialog.isVisible())
-                dialog.close();
-            return dialog.result();
-        });
+        qmr::test::QueueOperatorLogIn(test_->dialogs, code, pswd);
     }
     void queueSystemError()
     {

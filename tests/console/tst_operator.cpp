@@ -7,6 +7,7 @@
 #include "app/TfrmCMN990.h"
 #include "console/TfrmQMR000.h"
 #include "core/AppContext.h"
+#include "support/OperatorLogIn.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
 
@@ -24,6 +25,7 @@
 #include <functional>
 
 using namespace qmr;
+using qmr::test::QueueOperatorLogIn;
 using qmr::test::SandboxServer;
 using qmr::test::TestContext;
 
@@ -49,17 +51,7 @@ private:
 
     void queueLogIn()
     {
-        test_->dialogs.queue([](QDialog &window) {
-            auto &dialog = dynamic_cast<TfrmCMN990 &>(window);
-            dialog.show();
-            QTest::keyClicks(dialog.edUserCode, QStringLiteral("KADNULP"));
-            QTest::keyClick(dialog.edUserCode, Qt::Key_Return);
-            QTest::keyClicks(dialog.edUserPswd, QStringLiteral("1312"));
-            QTest::keyClick(dialog.edUserPswd, Qt::Key_Return);
-            if (dialog.isVisible())
-                dialog.close();
-            return dialog.result();
-        });
+        QueueOperatorLogIn(test_->dialogs);
     }
     void queueSystemMessage()
     {
