@@ -3,6 +3,7 @@
 // the thing as it was (run as root, it once replaced /dev/null with a file of
 // metrics).
 
+#include "support/NonRegularFile.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -10,12 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstring>
-#include <sys/socket.h>
+#include <optional>
+
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 class TestMetrics : public QObject {
     Q_OBJECT
@@ -58,24 +56,12 @@ void TestMetrics::onlyRegularFileIsReplaced()
     const QString metrics = scratch.filePath(QStringLiteral("quorvex.prom"));
     const QByteArray name = QFile::encodeName(metrics);
     const QString pointee = scratch.filePath(QStringLiteral("elsewhere.prom"));
-    int listening = -1;
-    if (kind == u"link") {
-        QFile other(pointee);
-        QVERIFY(other.open(QIODevice::WriteOnly) && other.write("old figures\n") > 0);
-        QVERIFY(::symlink(QFile::encodeName(pointee).constData(), name.constData()) == 0);
-    } else if (kind == u"fifo") {
-        QVERIFY(::mkfifo(name.constData(), 0644) == 0);
-    } else if (kind == u"socket") {
-        listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        QVERIFY(::bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-    } else if (kind == u"folder") {
-        QVERIFY(QDir().mkpath(metrics));
-    } else if (kind == u"device" && ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
-        QSKIP("making a device needs root");
+    std::optional<qmr::test::NonRegularFile> planted;
+    if (kind != u"file") {
+        planted.emplace(kind, metrics, pointee, "old figures\n");
+        if (planted->needsRoot())
+            QSKIP("making a device needs root");
+        QVERIFY2(planted->error().isEmpty(), qPrintable(planted->error()));
     }
     struct stat before {};
     (void)::lstat(name.constData(), &before);
@@ -84,8 +70,7 @@ void TestMetrics::onlyRegularFileIsReplaced()
         qmr::test::RunConsoleProgram({QStringLiteral("--drive-c"), scratch.filePath(QStringLiteral("c")),
                                       QStringLiteral("--check"), QStringLiteral("--prometheus"), metrics},
                                      60000);
-    if (listening >= 0)
-        ::close(listening);
+    planted.reset();
 
     const QStringList left =
         QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

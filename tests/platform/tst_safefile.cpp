@@ -5,6 +5,7 @@
 #include "platform/FolderLock.h"
 #include "platform/SafeFile.h"
 #include "platform/Windows1252.h"
+#include "support/NonRegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,15 +13,11 @@
 #include <QTest>
 
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,37 +193,17 @@ void TestSafeFile::onlyRegularFilesAreReplaced()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("target"));
-    const QByteArray name = QFile::encodeName(target);
     const QString pointee =
         dir.filePath(kind == u"folder-link" ? QStringLiteral("elsewhere") : QStringLiteral("elsewhere.txt"));
-    int listening = -1;
-    if (kind == u"link" || kind == u"dangling" || kind == u"folder-link") {
-        if (kind == u"link")
-            QVERIFY(put(pointee, "pointee"));
-        if (kind == u"folder-link")
-            QVERIFY(QDir().mkpath(pointee));
-        QVERIFY(::symlink(QFile::encodeName(pointee).constData(), name.constData()) == 0);
-    } else if (kind == u"folder") {
-        QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
-    } else if (kind == u"fifo") {
-        QVERIFY(::mkfifo(name.constData(), 0644) == 0);
-    } else if (kind == u"socket") {
-        listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        QVERIFY(::bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-    } else if (::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    const test::NonRegularFile planted(kind, target, pointee);
+    if (planted.needsRoot())
         QSKIP("making a device needs root");
-    }
+    QVERIFY2(planted.error().isEmpty(), qPrintable(planted.error()));
     const struct stat before = lstatOf(target);
     const QStringList beforeEntries = entries(dir.path());
 
     const ReplaceResult result = ReplaceFileContents(target, "metrics", 0644);
 
-    if (listening >= 0)
-        ::close(listening);
     QCOMPARE(result.failedAt, ReplaceStage::Refused);
     const QString text = ReplaceFailureText(result);
     if (reason.contains(QStringLiteral("%1")))

@@ -4,6 +4,7 @@
 #include "app/TfrmCMN001.h"
 #include "settings/SettingsFile.h"
 #include "core/WorkstationSettings.h"
+#include "support/NonRegularFile.h"
 #include "support/TestContext.h"
 
 #include <QDir>
@@ -901,18 +902,10 @@ void TestSettingsFile::onlyRegularFileIsReplaced()
     DriveC c;
     c.install(QByteArray());
     context.platform.driveC = c.root();
-    const QByteArray name = QFile::encodeName(c.file());
     const QString elsewhere = c.root() + QStringLiteral("/shared.cnf");
     const QByteArray old = "[Common]\r\nHost=old\r\nPswd=keep me\r\n";
-    if (kind == u"link" || kind == u"dangling") {
-        if (kind == u"link")
-            DriveC::put(elsewhere, old);
-        QVERIFY(::symlink(QFile::encodeName(elsewhere).constData(), name.constData()) == 0);
-    } else if (kind == u"fifo") {
-        QVERIFY(::mkfifo(name.constData(), 0600) == 0);
-    } else {
-        c.mkpath(Plain + Shared + QStringLiteral("/MSHelp16/MSHelp16.cnf"));
-    }
+    const test::NonRegularFile planted(kind, c.file(), elsewhere, old);
+    QVERIFY2(planted.error().isEmpty(), qPrintable(planted.error()));
     const QStringList before = folderEntries(QFileInfo(c.file()).path());
     SettingsPage page;
     fullSave(page, context.settings());
