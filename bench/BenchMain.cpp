@@ -826,13 +826,70 @@ void largeSettingsFigure(const Options &o, const QList<QByteArray> &own, std::ve
     add(figures, std::move(f));
 }
 
-// The settings reader at opening (every value of the console's key table) on
-// a 1 MB file of a few thousand sections, the console's own among them.
-void settingsReadFigure(const Options &o, std::vector<Figure> &figures)
+// `bytes` as the settings file of a new drive C, read by the console's reader
+// (`readBack` checks the record) against the bare baseline: the same bytes
+// read with QFile::readAll and split into lines.
+Figure settingsReadFigure(const QString &name, int repetitions, const QByteArray &bytes,
+                          const std::function<bool(const WorkstationSettings &)> &readBack)
 {
     const auto driveC = settingsDriveC();
     require(QDir().mkpath(SettingsFolderPath(driveC->path())), "settings folder");
+    const QString path = SettingsFilePath(driveC->path());
+    {
+        QFile file(path);
+        require(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), "writing the settings file");
+    }
+    const qsizetype lines = bytes.count('\n') + 1; // split() keeps the empty piece after the last line end
 
+    long checksum = 0;
+    Figure f = Interleave(
+        name, QStringLiteral("-"), repetitions,
+        [&] {
+            WorkstationSettings record;
+            require(ReadSettingsFile(driveC->path(), record), "settings file not read");
+            require(readBack(record), "settings read back wrong");
+            checksum += record.BDDeviceName.size();
+        },
+        [&] {
+            QFile file(path);
+            require(file.open(QIODevice::ReadOnly), "bare read");
+            const QList<QByteArray> split = file.readAll().split('\n');
+            require(split.size() == lines, "bare lines");
+            checksum += split.size();
+        });
+    require(checksum > 0, "nothing read");
+    return f;
+}
+
+// The settings reader on a UTF-16 file whose [Common] holds a line of
+// 1,000,000 blanks before the console's keys: a line the reader cannot pass
+// over (it may still turn out to be a key), so it must not look at it again
+// and again as it grows.
+void blankLineFigure(const Options &o, const QList<QByteArray> &own, std::vector<Figure> &figures)
+{
+    constexpr int Blanks = 1'000'000;
+    QByteArray text = own[0] + "[Common]\r\n" + QByteArray(Blanks, ' ') + "\r\n";
+    text += own[1].mid(own[1].indexOf('\n') + 1);
+    for (qsizetype i = 2; i < own.size(); ++i)
+        text += own[i];
+    QByteArray bytes("\xFF\xFE");
+    for (const char c : text)
+        bytes.append(c).append('\0');
+    Figure f = settingsReadFigure(QStringLiteral("settings read, 1,000,000-blank UTF-16 line"), reps(o, 11), bytes,
+                                  [](const WorkstationSettings &record) {
+                                      return record.CommonHost == QLatin1String("10.0.0.5,1433")
+                                          && !record.BDDeviceName.isEmpty();
+                                  });
+    f.note =
+        QStringLiteral("%1 bytes (UTF-16LE), the blank line in [Common] before the console's keys").arg(bytes.size());
+    add(figures, std::move(f));
+}
+
+// The settings reader at opening (every value of the console's key table) on
+// a 1 MB file of a few thousand sections, the console's own among them; then
+// the files of the figures above and below.
+void settingsReadFigures(const Options &o, std::vector<Figure> &figures)
+{
     // The console's sections as its writer lays them out.
     SettingsPage page;
     page.sFormat = QStringLiteral("A");
@@ -894,38 +951,18 @@ void settingsReadFigure(const Options &o, std::vector<Figure> &figures)
                          .toLatin1();
     }
     bytes += own.last();
-    const QString path = SettingsFilePath(driveC->path());
-    {
-        QFile file(path);
-        require(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), "writing the settings file");
-    }
-    const qsizetype lines = bytes.count('\n') + 1; // split() keeps the empty piece after the last line end
-
-    long checksum = 0;
-    Figure f = Interleave(
-        QStringLiteral("settings read, 1 MB file"), QStringLiteral("-"), reps(o, 21),
-        [&] {
-            WorkstationSettings record;
-            require(ReadSettingsFile(driveC->path(), record), "settings file not read");
-            require(record.CommonHost == page.edCommonHost && record.TillDBName == page.sTillDBName
-                        && record.TillLoginWH == written.TillLoginWH && record.BDDeviceName == written.BDDeviceName,
-                    "settings read back wrong");
-            checksum += record.BDDeviceName.size();
-        },
-        [&] {
-            QFile file(path);
-            require(file.open(QIODevice::ReadOnly), "bare read");
-            const QList<QByteArray> split = file.readAll().split('\n');
-            require(split.size() == lines, "bare lines");
-            checksum += split.size();
+    Figure f = settingsReadFigure(
+        QStringLiteral("settings read, 1 MB file"), reps(o, 21), bytes, [&](const WorkstationSettings &record) {
+            return record.CommonHost == page.edCommonHost && record.TillDBName == page.sTillDBName
+                && record.TillLoginWH == written.TillLoginWH && record.BDDeviceName == written.BDDeviceName;
         });
     f.note = QStringLiteral("%1 bytes, %2 sections of %3 keys plus the console's 5")
                  .arg(bytes.size())
                  .arg(Sections)
                  .arg(KeysPerSection);
     add(figures, std::move(f));
-    require(checksum > 0, "nothing read");
 
+    blankLineFigure(o, own, figures);
     largeSettingsFigure(o, own, figures);
 }
 
@@ -992,7 +1029,7 @@ int main(int argc, char **argv)
         if (wanted(o, "save"))
             saveFigure(o, figures);
         if (wanted(o, "settings"))
-            settingsReadFigure(o, figures);
+            settingsReadFigures(o, figures);
         if (wanted(o, "stall"))
             StallFigures(driveC.path(), o.scale);
     } catch (const std::exception &e) {

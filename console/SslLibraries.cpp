@@ -32,7 +32,7 @@ void writeResource(Platform &platform, const QString &name, const QString &path)
     const ReplaceResult result = ReplaceFileContents(path, bytes, 0644);
     if (!result)
         fail(QStringLiteral("Cannot write file \"%1\". %2")
-                 .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(result.error))));
+                 .arg(QDir::toNativeSeparators(path), ReplaceFailureText(result)));
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <QRegularExpression>
 
-#include <cstring>
 #include <sys/stat.h>
 
 namespace qmr {
@@ -41,8 +40,7 @@ void WriteSqlErrorLog(const QString &path, const QStringList &lines)
     ::umask(mask);
     const ReplaceResult result = ReplaceFileContents(path, content, 0666 & ~mask);
     if (!result)
-        throw FileError(QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(path, QString::fromLocal8Bit(std::strerror(result.error))));
+        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, ReplaceFailureText(result)));
 }
 
 } // namespace qmr

@@ -3,8 +3,6 @@
 #include "check/Check.h"
 #include "platform/SafeFile.h"
 
-#include <cstring>
-
 namespace qmr {
 
 namespace {
@@ -76,7 +74,7 @@ QString WriteMetricsFile(const QString &path, const QByteArray &metrics)
     const ReplaceResult result = ReplaceFileContents(path, metrics, 0644);
     if (result)
         return {};
-    return QStringLiteral("%1: cannot be written (%2)").arg(path, QString::fromLocal8Bit(std::strerror(result.error)));
+    return QStringLiteral("%1: cannot be written (%2)").arg(path, ReplaceFailureText(result));
 }
 
 } // namespace qmr

@@ -1,9 +1,13 @@
 #include "platform/SafeFile.h"
 
+#include "platform/FolderLock.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,7 +32,7 @@ void reached(ReplaceStep step)
 }
 
 // The temporary file of a replacement is "." + the target's name + "." + six
-// letters or digits (mkostemp's pattern).
+// letters or digits (mkostemp's pattern, which earlier versions used).
 constexpr int TempSuffixLength = 6;
 
 QByteArray tempPrefix(const QString &fileName)
@@ -52,28 +56,37 @@ bool isTempName(const char *name, const QByteArray &prefix)
 }
 
 // A new hidden file beside the target, readable by its owner only until it is
-// complete; removed again unless it was renamed into place. It stays locked
-// while this process lives, so that another replacement can tell it from the
-// leftover of a writer that was killed.
+// complete; removed again unless it was renamed into place. It is made in the
+// folder's descriptor, so it lands in the folder that is locked. It also
+// stays locked while this process lives, as a writer that took no folder lock
+// can still tell it from a killed writer's leftover by that.
 class PendingFile {
 public:
-    PendingFile(const QString &folder, const QString &fileName)
-        : name_(QFile::encodeName(folder + QLatin1Char('/')) + tempPrefix(fileName) + "XXXXXX")
+    PendingFile(int folder, const QString &fileName) : folder_(folder)
     {
-        // mkostemp creates the file with mode 0600 whatever the umask.
-        fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
-        if (fd_ < 0) {
-            name_.clear();
-            return;
+        const QByteArray prefix = tempPrefix(fileName);
+        static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QByteArray name = prefix;
+            for (int i = 0; i < TempSuffixLength; ++i)
+                name += Letters[QRandomGenerator::system()->bounded(int(sizeof Letters - 1))];
+            // Mode 0600 whatever the umask asks beyond it; the final mode is given later.
+            fd_ = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd_ >= 0) {
+                name_ = name;
+                (void)::flock(fd_, LOCK_EX | LOCK_NB);
+                return;
+            }
+            if (errno != EEXIST)
+                return;
         }
-        (void)::flock(fd_, LOCK_EX | LOCK_NB);
     }
     ~PendingFile()
     {
         if (fd_ >= 0)
             ::close(fd_);
         if (!name_.isEmpty() && !placed_)
-            ::unlink(name_.constData());
+            ::unlinkat(folder_, name_.constData(), 0);
     }
     PendingFile(const PendingFile &) = delete;
     PendingFile &operator=(const PendingFile &) = delete;
@@ -90,6 +103,7 @@ public:
     void placed() { placed_ = true; }
 
 private:
+    int folder_;
     QByteArray name_;
     int fd_ = -1;
     bool placed_ = false;
@@ -117,20 +131,59 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 ReplaceResult failed(ReplaceStage stage, int error)
 {
-    return {stage, error};
+    return {stage, error, {}};
+}
+
+// What is at the target's name when it is no regular file, as a refusal says it.
+ReplaceResult refused(int folder, const QByteArray &name, const struct stat &st)
+{
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray target(qsizetype(PATH_MAX), Qt::Uninitialized);
+        const ssize_t n = ::readlinkat(folder, name.constData(), target.data(), size_t(target.size()));
+        target.resize(n > 0 ? qsizetype(n) : 0);
+        return {ReplaceStage::Refused, ELOOP,
+                QStringLiteral("It is a symbolic link to \"%1\"; a link is never replaced or written through")
+                    .arg(QFile::decodeName(target))};
+    }
+    const char *kind = S_ISDIR(st.st_mode) ? "a directory"
+        : S_ISFIFO(st.st_mode)             ? "a FIFO (named pipe)"
+        : S_ISSOCK(st.st_mode)             ? "a socket"
+        : S_ISCHR(st.st_mode)              ? "a character device"
+        : S_ISBLK(st.st_mode)              ? "a block device"
+                                           : "something else";
+    return {ReplaceStage::Refused, S_ISDIR(st.st_mode) ? EISDIR : EINVAL,
+            QStringLiteral("It is %1, not a regular file; only regular files are replaced").arg(QLatin1String(kind))};
+}
+
+// What is at the target's name: nothing (false, errno ENOENT), a regular file
+// (true, `st` filled), or anything else (a refusal in `result`).
+bool lookAtTarget(int folder, const QByteArray &name, struct stat &st, ReplaceResult &result)
+{
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            result = failed(ReplaceStage::Create, errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result = refused(folder, name, st);
+        return false;
+    }
+    return true;
 }
 
 // Removes what earlier replacements of the same file left behind when they
 // were killed before their rename: each such file holds a full copy of the
 // content (for the settings file, passwords included). Only names of this
-// file's own pattern are touched, only regular files, and only those no live
-// writer holds locked (a concurrent Save of the same file keeps its own).
+// file's own pattern are touched, only regular files, and only those no
+// writer holds locked. It runs under the folder's lock, before this writer
+// makes its own temporary file: any other writer's is a dead one's.
 // Failures are ignored: a leftover that cannot be removed now is tried again
 // by the next replacement.
-void removeLeftovers(const QString &folder, const QString &fileName, const QByteArray &ownPath)
+void removeLeftovers(int folder, const QString &fileName)
 {
     const QByteArray prefix = tempPrefix(fileName);
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A descriptor of its own: closedir() closes the one it reads.
+    const int dir = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return;
     DIR *entries = ::fdopendir(dir);
@@ -138,9 +191,8 @@ void removeLeftovers(const QString &folder, const QString &fileName, const QByte
         ::close(dir);
         return;
     }
-    const QByteArray ownName = ownPath.mid(ownPath.lastIndexOf('/') + 1);
     while (const dirent *e = ::readdir(entries)) {
-        if (!isTempName(e->d_name, prefix) || ownName == e->d_name)
+        if (!isTempName(e->d_name, prefix))
             continue;
         const int fd = ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
@@ -164,19 +216,37 @@ void SetReplaceTestHook(ReplaceTestHook hook)
     testHook() = std::move(hook);
 }
 
+QString ReplaceFailureText(const ReplaceResult &result)
+{
+    if (result.failedAt == ReplaceStage::Refused || result.failedAt == ReplaceStage::Lock)
+        return result.reason;
+    return qt_error_string(result.error);
+}
+
 ReplaceResult ReplaceFileContents(const QString &path, const QByteArray &bytes, mode_t newFileMode)
 {
     const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QByteArray target = QFile::encodeName(path);
-    struct stat old {};
-    const bool hadOld = ::stat(target.constData(), &old) == 0;
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const int wait = testHook().lockWaitMilliseconds;
+    const FolderLock lock(info.absolutePath(), wait > 0 ? wait : FolderLockWaitSeconds * 1000);
+    if (!lock.held()) {
+        if (lock.folderFd() < 0)
+            return failed(ReplaceStage::Create, lock.error());
+        return {ReplaceStage::Lock, lock.error(), lock.errorText()};
+    }
+    const int folder = lock.folderFd();
 
+    ReplaceResult result;
+    struct stat old {};
+    const bool hadOld = lookAtTarget(folder, name, old, result);
+    if (!result)
+        return result;
+
+    removeLeftovers(folder, info.fileName());
     PendingFile pending(folder, info.fileName());
     if (pending.fd() < 0)
         return failed(ReplaceStage::Create, errno);
     reached(ReplaceStep::CreateTemp);
-    removeLeftovers(folder, info.fileName(), pending.name());
 
     if (!writeAll(pending.fd(), bytes) || ::fsync(pending.fd()) != 0)
         return failed(ReplaceStage::Write, errno);
@@ -196,12 +266,18 @@ ReplaceResult ReplaceFileContents(const QString &path, const QByteArray &bytes, 
     // A new file belongs to the folder's group, so that the accounts the folder
     // was shared with can read it; an account outside that group keeps its own.
     struct stat parent {};
-    if (!hadOld && ::stat(QFile::encodeName(folder).constData(), &parent) == 0 && parent.st_gid != ::getegid())
+    if (!hadOld && ::fstat(folder, &parent) == 0 && parent.st_gid != ::getegid())
         (void)::fchown(pending.fd(), uid_t(-1), parent.st_gid);
     const mode_t mode = hadOld ? (old.st_mode & 07777) : newFileMode;
     if (::fchmod(pending.fd(), mode) != 0)
         return failed(ReplaceStage::Create, errno);
-    if (::rename(pending.name().constData(), target.constData()) != 0)
+    // Looked at once more right before the rename, as the write may have
+    // taken a while: what is there now is what the rename would replace.
+    struct stat now {};
+    lookAtTarget(folder, name, now, result);
+    if (!result)
+        return result;
+    if (::renameat(folder, pending.name().constData(), folder, name.constData()) != 0)
         return failed(ReplaceStage::Create, errno);
     pending.placed();
     reached(ReplaceStep::Rename);
@@ -210,14 +286,8 @@ ReplaceResult ReplaceFileContents(const QString &path, const QByteArray &bytes, 
     reached(ReplaceStep::CloseFile);
 
     // The rename itself is only durable once the folder has reached the disk.
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
+    if (::fsync(folder) != 0 && errno != EINVAL)
         return failed(ReplaceStage::Write, errno);
-    const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
-    const int syncError = errno;
-    ::close(dir);
-    if (!synced)
-        return failed(ReplaceStage::Write, syncError);
     reached(ReplaceStep::SyncFolder);
     return {};
 }

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -257,6 +258,7 @@ QString textOf(const char16_t *p, qsizetype n)
 struct WantedSection {
     QByteArray name;
     std::vector<std::pair<QByteArray, int>> keys; // name, row of the key table
+    bool recorded = false; // one of its keys fills a field of the record
 };
 
 const std::vector<WantedSection> &wantedSections()
@@ -269,6 +271,7 @@ const std::vector<WantedSection> &wantedSections()
             if (s == list.end())
                 s = list.insert(list.end(), WantedSection{section, {}});
             s->keys.emplace_back(QByteArray(KeyTable[row].key).trimmed().toLower(), row);
+            s->recorded = s->recorded || KeyTable[row].field;
         }
         return list;
     }();
@@ -365,9 +368,10 @@ public:
         qsizetype first = 0;
         while (first < n && isBlankUnit(p[first]))
             ++first;
+        if (first == n || p[first] == Ch('['))
+            return true;
         // A byte-order mark (U+FEFF, or the first of its UTF-8 bytes) may hide a header.
-        const bool mark = sizeof(Ch) == 2 ? p[first] == Ch(0xFEFF) : p[first] == Ch(0xEF);
-        if (first == n || p[first] == Ch('[') || mark)
+        if (sizeof(Ch) == 2 ? p[first] == Ch(0xFEFF) : p[first] == Ch(0xEF))
             return true;
         if (current_ < 0)
             return false;
@@ -390,11 +394,12 @@ public:
     // A section of the record that only appears behind a byte-order mark:
     // the suite's programs read the file without it, so the console would
     // show (and a Save would store) its defaults. Empty when there is none.
+    // A section none of whose keys fills the record ([System]) loses nothing.
     QString lostSection() const
     {
         const auto &sections = wantedSections();
         for (size_t i = 0; i < sections.size(); ++i) {
-            if (hidden_.contains(int(i)) && !seen_[i])
+            if (sections[i].recorded && hidden_.contains(int(i)) && !seen_[i])
                 return sectionTitle(int(i));
         }
         return {};
@@ -478,89 +483,172 @@ private:
 // the profile API decodes the file: a UTF-8 byte-order mark makes it UTF-8, a
 // UTF-16 one (either byte order) makes it UTF-16, and anything else is the
 // ANSI code page, where every byte is a character. Only the line being read
-// is held.
+// is held, and each byte is looked at a bounded number of times, so that
+// reading takes time in proportion to the file's size whatever its lines are
+// like. Where the pieces begin and end never changes what the reader sees.
 class ProfileStream {
 public:
-    explicit ProfileStream(ProfileReader &reader) : reader_(reader) {}
+    explicit ProfileStream(ProfileReader &reader, qsizetype longLine = SettingsReadPieces().longLine)
+        : reader_(reader), longLine_(qMax<qsizetype>(1, longLine)), checkAt_(longLine_)
+    {}
 
     void feed(const char *data, qsizetype size)
     {
-        pending_.append(data, size);
         if (encoding_ == Encoding::Unknown) {
-            if (pending_.size() < 3)
+            head_.append(data, size);
+            if (head_.size() < 3)
                 return;
             decideEncoding();
+            const QByteArray head = std::exchange(head_, QByteArray());
+            take(head.constData(), head.size());
+            return;
         }
-        takeLines(false);
+        take(data, size);
     }
 
     void finish()
     {
-        if (encoding_ == Encoding::Unknown)
+        if (encoding_ == Encoding::Unknown) {
             decideEncoding();
-        takeLines(true);
+            const QByteArray head = std::exchange(head_, QByteArray());
+            take(head.constData(), head.size());
+        }
+        if (encoding_ == Encoding::Utf8) {
+            cutUtf8Tail();
+            scanBytes(tail_.constData(), tail_.size());
+            tail_.clear();
+        }
+        if (!passingOver_) {
+            if (isWide())
+                reader_.line(wide_.data(), qsizetype(wide_.size()));
+            else
+                takeByteLine(line_.constData(), line_.size());
+        }
+        line_.clear();
+        wide_.clear();
     }
 
 private:
     enum class Encoding { Unknown, Ansi, Utf8, Utf16Le, Utf16Be };
 
+    bool isWide() const { return encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be; }
+
     void decideEncoding()
     {
-        if (pending_.startsWith("\xEF\xBB\xBF")) {
+        if (head_.startsWith("\xEF\xBB\xBF")) {
             encoding_ = Encoding::Utf8;
-            pending_.remove(0, 3);
-        } else if (pending_.startsWith("\xFF\xFE") || pending_.startsWith("\xFE\xFF")) {
-            encoding_ = pending_.startsWith("\xFF\xFE") ? Encoding::Utf16Le : Encoding::Utf16Be;
-            pending_.remove(0, 2);
+            head_.remove(0, 3);
+        } else if (head_.startsWith("\xFF\xFE") || head_.startsWith("\xFE\xFF")) {
+            encoding_ = head_.startsWith("\xFF\xFE") ? Encoding::Utf16Le : Encoding::Utf16Be;
+            head_.remove(0, 2);
         } else {
             encoding_ = Encoding::Ansi;
         }
     }
 
-    // Hands every complete line in pending_ to the reader; at the end of the
-    // file also the last one. Consumed bytes are dropped.
-    void takeLines(bool atEnd)
+    void take(const char *data, qsizetype size)
     {
-        if (encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be) {
-            takeWideLines(atEnd);
-            return;
-        }
-        qsizetype usable = pending_.size();
-        if (encoding_ == Encoding::Utf8) {
-            if (atEnd)
-                cutUtf8Tail();
-            // The end-of-file rule below needs the last three bytes.
-            usable = atEnd ? pending_.size() : qMax<qsizetype>(0, usable - 3);
-        }
-        const char *p = pending_.constData();
-        qsizetype pos = 0;
-        if (passingOver_) {
-            // The rest of a long line that cannot matter, up to its end.
-            while (pos < pending_.size() && p[pos] != '\n' && p[pos] != '\r')
-                ++pos;
-            passingOver_ = pos == pending_.size();
-            if (passingOver_) {
-                pending_.clear();
+        if (isWide()) {
+            scanWide(data, size);
+        } else if (encoding_ == Encoding::Ansi) {
+            scanBytes(data, size);
+        } else {
+            // The end-of-file rule of UTF-8 (cutUtf8Tail) needs the file's last
+            // three bytes: the last three seen so far wait until more come.
+            const qsizetype ready = tail_.size() + size - 3;
+            if (ready <= 0) {
+                tail_.append(data, size);
                 return;
             }
+            const qsizetype fromTail = qMin(ready, tail_.size());
+            scanBytes(tail_.constData(), fromTail);
+            scanBytes(data, ready - fromTail);
+            tail_ = tail_.mid(fromTail) + QByteArray(data + (ready - fromTail), size - (ready - fromTail));
         }
-        for (qsizetype end = pos; end < usable; ++end) {
-            if (p[end] == '\n' || p[end] == '\r') {
-                takeByteLine(p + pos, end - pos);
-                pos = end + 1;
+    }
+
+    // Bytes of the ANSI code page or of UTF-8, continuing where the last ones left off.
+    void scanBytes(const char *p, qsizetype n)
+    {
+        const char *end = p + n;
+        while (p < end) {
+            const char *eol = p;
+            while (eol < end && *eol != '\n' && *eol != '\r')
+                ++eol;
+            if (eol < end) {
+                if (!passingOver_) {
+                    if (line_.isEmpty()) {
+                        takeByteLine(p, eol - p);
+                    } else {
+                        line_.append(p, eol - p);
+                        takeByteLine(line_.constData(), line_.size());
+                    }
+                }
+                nextLine();
+                line_.clear();
+                p = eol + 1;
+                continue;
             }
-        }
-        if (atEnd) {
-            if (pos < pending_.size())
-                takeByteLine(p + pos, pending_.size() - pos);
-            pending_.clear();
+            if (passingOver_)
+                return;
+            // Blanks at the start of a line are trimmed by every reading of it:
+            // they are not held, so a line of nothing but blanks costs no memory.
+            if (line_.isEmpty()) {
+                while (p < end && isBlankUnit(*p))
+                    ++p;
+            }
+            line_.append(p, end - p);
+            if (line_.size() >= checkAt_) {
+                if (reader_.lineMayMatter(line_.constData(), line_.size())) {
+                    checkAt_ = 2 * line_.size();
+                } else {
+                    line_.clear();
+                    passingOver_ = true;
+                }
+            }
             return;
         }
-        pending_.remove(0, pos);
-        if (pending_.size() > LongLine && !reader_.lineMayMatter(pending_.constData(), pending_.size())) {
-            pending_.clear();
-            passingOver_ = true;
+    }
+
+    // UTF-16 bytes, continuing where the last ones left off (an odd byte
+    // waits for its pair; at the end of the file it is no character).
+    void scanWide(const char *data, qsizetype size)
+    {
+        const auto *b = reinterpret_cast<const unsigned char *>(data);
+        const bool little = encoding_ == Encoding::Utf16Le;
+        for (qsizetype i = 0; i < size; ++i) {
+            if (!hasOddByte_) {
+                oddByte_ = b[i];
+                hasOddByte_ = true;
+                continue;
+            }
+            hasOddByte_ = false;
+            const unsigned hi = little ? b[i] : oddByte_;
+            const unsigned lo = little ? oddByte_ : b[i];
+            const char16_t u = char16_t((hi << 8) | lo);
+            if (u == u'\n' || u == u'\r') {
+                if (!passingOver_)
+                    reader_.line(wide_.data(), qsizetype(wide_.size()));
+                nextLine();
+                wide_.clear();
+            } else if (!passingOver_ && !(wide_.empty() && isBlankUnit(u))) {
+                wide_.push_back(u);
+                if (qsizetype(wide_.size()) >= checkAt_) {
+                    if (reader_.lineMayMatter(wide_.data(), qsizetype(wide_.size()))) {
+                        checkAt_ = 2 * qsizetype(wide_.size());
+                    } else {
+                        wide_.clear();
+                        passingOver_ = true;
+                    }
+                }
+            }
         }
+    }
+
+    void nextLine()
+    {
+        passingOver_ = false;
+        checkAt_ = longLine_;
     }
 
     void takeByteLine(const char *p, qsizetype n)
@@ -572,6 +660,7 @@ private:
         wide_.clear();
         DecodeUtf8AsProfile(p, n, wide_);
         reader_.line(wide_.data(), qsizetype(wide_.size()));
+        wide_.clear();
     }
 
     // At the very end of the file the API's decoder takes a sequence whose
@@ -580,54 +669,26 @@ private:
     // ends at the first byte that does not continue it.
     void cutUtf8Tail()
     {
-        const qsizetype n = pending_.size();
-        for (qsizetype i = qMax<qsizetype>(0, n - 3); i < n; ++i) {
-            const int more = Utf8SequenceLength(static_cast<unsigned char>(pending_[i]));
+        const qsizetype n = tail_.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const int more = Utf8SequenceLength(static_cast<unsigned char>(tail_[i]));
             if (more > 0 && i + 1 + more > n) {
-                pending_.truncate(i + 1);
+                tail_.truncate(i + 1);
                 return;
             }
         }
     }
 
-    void takeWideLines(bool atEnd)
-    {
-        const qsizetype units = pending_.size() / 2; // an odd last byte is no character
-        const auto *b = reinterpret_cast<const unsigned char *>(pending_.constData());
-        const bool little = encoding_ == Encoding::Utf16Le;
-        for (qsizetype i = 0; i < units; ++i) {
-            const unsigned hi = little ? b[2 * i + 1] : b[2 * i];
-            const unsigned lo = little ? b[2 * i] : b[2 * i + 1];
-            const char16_t u = char16_t((hi << 8) | lo);
-            if (u == u'\n' || u == u'\r') {
-                if (!passingOver_)
-                    reader_.line(wide_.data(), qsizetype(wide_.size()));
-                passingOver_ = false;
-                wide_.clear();
-            } else if (!passingOver_) {
-                wide_.push_back(u);
-                if (qsizetype(wide_.size()) > LongLine
-                    && !reader_.lineMayMatter(wide_.data(), qsizetype(wide_.size()))) {
-                    wide_.clear();
-                    passingOver_ = true;
-                }
-            }
-        }
-        pending_.remove(0, 2 * units);
-        if (atEnd && !wide_.empty()) {
-            reader_.line(wide_.data(), qsizetype(wide_.size()));
-            wide_.clear();
-        }
-    }
-
-    // A line part that is held while it may still matter; past it, a line
-    // that cannot is passed over.
-    static constexpr qsizetype LongLine = 64 * 1024;
-
     ProfileReader &reader_;
+    const qsizetype longLine_; // a line held this long is asked whether it may still matter
+    qsizetype checkAt_; // ... and again each time it has doubled
     Encoding encoding_ = Encoding::Unknown;
-    QByteArray pending_;
-    std::u16string wide_;
+    QByteArray head_; // the first bytes, until they show the encoding
+    QByteArray tail_; // UTF-8: the last bytes seen, at most three
+    QByteArray line_; // the line being read, as far as it came (bytes)
+    std::u16string wide_; // the same in UTF-16 (and a UTF-8 line decoded)
+    unsigned char oddByte_ = 0;
+    bool hasOddByte_ = false;
     bool passingOver_ = false; // inside a long line that cannot matter
 };
 
@@ -687,7 +748,7 @@ void readSettingsStream(const QString &path, ProfileStream &stream)
     if (!S_ISREG(st.st_mode))
         throw notAFile();
 
-    std::vector<char> buffer(size_t(64) * 1024);
+    std::vector<char> buffer(size_t(SettingsReadPieces().pieceSize));
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0) {
@@ -872,10 +933,15 @@ void replaceFile(const QString &path, const QByteArray &bytes)
     const ReplaceResult result = ReplaceFileContents(path, bytes, mode_t(NewSettingsFileMode));
     if (result)
         return;
-    const QString what = result.failedAt == ReplaceStage::Write ? QStringLiteral("Cannot write file")
-                                                                : QStringLiteral("Cannot create file");
-    throw SettingsFileError(
-        QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), systemText(result.error)));
+    QString what = QStringLiteral("Cannot create file");
+    QString why = systemText(result.error);
+    if (result.failedAt == ReplaceStage::Refused)
+        what = QStringLiteral("Cannot replace file");
+    else if (result.failedAt == ReplaceStage::Write || result.failedAt == ReplaceStage::Lock)
+        what = QStringLiteral("Cannot write file");
+    if (result.failedAt == ReplaceStage::Refused || result.failedAt == ReplaceStage::Lock)
+        why = ReplaceFailureText(result) + u'.';
+    throw SettingsFileError(QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), why));
 }
 
 void systemError(const QString &message)
@@ -932,6 +998,17 @@ void ReadSettingsBytes(const QByteArray &bytes, WorkstationSettings &record)
     ProfileReader profile;
     ProfileStream stream(profile);
     stream.feed(bytes.constData(), bytes.size());
+    stream.finish();
+    applyProfile(profile, record);
+}
+
+void ReadSettingsBytes(const QByteArray &bytes, WorkstationSettings &record, const SettingsReadPieces &pieces)
+{
+    ProfileReader profile;
+    ProfileStream stream(profile, pieces.longLine);
+    const qsizetype piece = qMax<qsizetype>(1, pieces.pieceSize);
+    for (qsizetype at = 0; at < bytes.size(); at += piece)
+        stream.feed(bytes.constData() + at, qMin(piece, bytes.size() - at));
     stream.finish();
     applyProfile(profile, record);
 }
@@ -993,6 +1070,19 @@ bool WriteRegistry(const SettingsPage &page)
     return WriteRegistry(app.platform.driveCRoot(), page, app.settings);
 }
 
+QStringList SettingsFileFields(const WorkstationSettings &record, bool hidePasswords)
+{
+    QStringList lines;
+    for (const KeyDef &k : KeyTable) {
+        if (!k.field)
+            continue;
+        const QString value = record.*(k.field);
+        lines.append(QLatin1String(k.section) + u'.' + TrimBlanks(QLatin1String(k.key)) + u'='
+                     + (hidePasswords && k.password && !value.isEmpty() ? QStringLiteral("****") : value));
+    }
+    return lines;
+}
+
 int PrintSettings(QTextStream &out, const QString &driveCRoot)
 {
     WorkstationSettings record;
@@ -1019,13 +1109,8 @@ int PrintSettings(QTextStream &out, const QString &driveCRoot)
     case ReadResult::Read:
         break;
     }
-    for (const KeyDef &k : KeyTable) {
-        if (!k.field)
-            continue;
-        const QString value = record.*(k.field);
-        out << QLatin1String(k.section) << u'.' << TrimBlanks(QLatin1String(k.key)) << u'='
-            << (k.password && !value.isEmpty() ? QStringLiteral("****") : value) << u'\n';
-    }
+    for (const QString &line : SettingsFileFields(record, true))
+        out << line << u'\n';
     out.flush();
     return 0;
 }

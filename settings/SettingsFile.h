@@ -49,6 +49,18 @@ bool ReadSettingsFile();
 // as it does for the profile API, otherwise the bytes are Windows-1252.
 void ReadSettingsBytes(const QByteArray &bytes, WorkstationSettings &record);
 
+// How the reader takes a file: in pieces of `pieceSize` bytes (the size of
+// each read), and a line it holds is asked once it is `longLine` long (and
+// again each time it has doubled) whether it may still matter; one that
+// cannot is passed over, not held.
+struct SettingsReadPieces {
+    qsizetype pieceSize = 64 * 1024;
+    qsizetype longLine = 64 * 1024;
+};
+// Test seam: ReadSettingsBytes with the bytes fed in pieces of other sizes.
+// The record (or the refusal) never depends on the pieces.
+void ReadSettingsBytes(const QByteArray &bytes, WorkstationSettings &record, const SettingsReadPieces &pieces);
+
 // What WriteRegistry takes from the console: the page's boxes and pick-list
 // texts and the console's own fields. Boxes are given as typed.
 struct SettingsPage {
@@ -113,6 +125,11 @@ QStringList SettingsFileLines(const SettingsPage &page, const WorkstationSetting
 bool WriteRegistry(const QString &driveCRoot, const SettingsPage &page, const WorkstationSettings &record);
 // The same for the current application: drive C of its platform, its record.
 bool WriteRegistry(const SettingsPage &page);
+
+// "Section.Key=value" for every field of the settings file's key table that
+// fills the record, in the table's order; passwords as "****" (unless empty)
+// when `hidePasswords`.
+QStringList SettingsFileFields(const WorkstationSettings &record, bool hidePasswords);
 
 // Support option --print-settings: prints "Section.Key=value" for every field
 // of the settings file's key table, in the table's order, as ReadSettingsFile

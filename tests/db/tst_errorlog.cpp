@@ -15,6 +15,7 @@ private slots:
     void contentBytes();
     void replacesAndKeepsMode();
     void missingFolderRaises();
+    void linkIsNotReplaced();
     void paths();
 };
 
@@ -75,6 +76,30 @@ void TestErrorLog::missingFolderRaises()
     } catch (const FileError &error) {
         QVERIFY2(error.text().contains(path), qPrintable(error.text()));
     }
+}
+
+// A log whose name is a link (to a file elsewhere) is refused rather than
+// replaced or written through; the link and that file stay as they were.
+void TestErrorLog::linkIsNotReplaced()
+{
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath("elsewhere.txt");
+    QFile other(elsewhere);
+    QVERIFY(other.open(QIODevice::WriteOnly) && other.write("keep") == 4);
+    other.close();
+    const QString path = dir.filePath("CMNSQLError.TXT");
+    QVERIFY(QFile::link(elsewhere, path));
+    try {
+        WriteSqlErrorLog(path, {"x"});
+        QFAIL("no error");
+    } catch (const FileError &error) {
+        QCOMPARE(error.text(),
+                 QStringLiteral("Cannot create file \"%1\". It is a symbolic link to \"%2\"; a link is "
+                                "never replaced or written through")
+                     .arg(path, elsewhere));
+    }
+    QCOMPARE(QFileInfo(path).symLinkTarget(), elsewhere);
+    QCOMPARE(readAll(elsewhere), QByteArray("keep"));
 }
 
 void TestErrorLog::paths()

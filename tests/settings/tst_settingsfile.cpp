@@ -4,6 +4,7 @@
 #include "app/TfrmCMN001.h"
 #include "settings/SettingsFile.h"
 #include "core/WorkstationSettings.h"
+#include "support/NonRegularFile.h"
 #include "support/TestContext.h"
 
 #include <QDir>
@@ -281,6 +282,8 @@ private slots:
     void readAsWindowsReads();
     void markHidingSectionIsRefused_data();
     void markHidingSectionIsRefused();
+    void everyLineKeptAcrossPieces_data();
+    void everyLineKeptAcrossPieces();
     void notRegularFileIsRefused_data();
     void notRegularFileIsRefused();
 
@@ -291,6 +294,8 @@ private slots:
     void folderFailures_data();
     void folderFailures();
     void failedWriteKeepsOldFile();
+    void onlyRegularFileIsReplaced_data();
+    void onlyRegularFileIsReplaced();
     void refusedValues_data();
     void refusedValues();
 
@@ -472,6 +477,12 @@ void TestSettingsFile::readAsWindowsReads_data()
     QTest::newRow("UTF-8: a second mark hides only a section the record does not read")
         << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[Other]\r\nHost=o\r\n[Common]\r\nHost=h\r\n")
         << QStringList{"Common.Host=h"};
+    QTest::newRow("UTF-8: a second mark before [System], whose key the record does not take")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[System]\r\nFormat=A\r\n[Common]\r\nHost=h\r\n")
+        << QStringList{"Common.Host=h"};
+    QTest::newRow("UTF-16: a second mark before [System]")
+        << utf16(QChar(0xFEFF) + QStringLiteral("[System]\r\nFormat=A\r\n[Common]\r\nHost=h\r\n"), true)
+        << QStringList{"Common.Host=h"};
     QTest::newRow("UTF-8: a marked header after the section is a line of that section")
         << QByteArray("\xEF\xBB\xBF[Common]\r\nHost=h\r\n\xEF\xBB\xBF[Common]\r\nHost=x\r\nUser=u\r\n")
         << QStringList{"Common.Host=h", "Common.User=u"};
@@ -560,6 +571,84 @@ void TestSettingsFile::markHidingSectionIsRefused()
     QTextStream out(&text);
     QCOMPARE(PrintSettings(out, c.root()), 1);
     QVERIFY2(text.contains(QStringLiteral("byte-order mark")), qPrintable(text));
+}
+
+// The file is read in pieces of 64 KB. A line longer than that which the
+// record does not read is passed over once it is long enough, and one it
+// reads is held whole; either way the line after it is read. Each row puts
+// the line end of three such lines (in a section the record does not read,
+// a key it does not read, a key it reads) at the same distance from a piece
+// boundary, the last character before it taking two bytes in UTF-8.
+void TestSettingsFile::everyLineKeptAcrossPieces_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("password");
+
+    constexpr qsizetype Piece = 64 * 1024;
+    const struct {
+        const char *name;
+        int unit; // bytes per character of the text used
+        QByteArray (*encode)(const QString &);
+    } encodings[] = {
+        {"ANSI", 1, [](const QString &t) { return t.toLatin1(); }},
+        {"UTF-8", 1, [](const QString &t) { return t.toUtf8(); }},
+        {"UTF-16LE", 2, [](const QString &t) { return utf16(t, true).mid(2); }},
+        {"UTF-16BE", 2, [](const QString &t) { return utf16(t, false).mid(2); }},
+    };
+    const QByteArray marks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    const struct {
+        const char *name;
+        QString text;
+    } lineEnds[] = {{"CR LF", QStringLiteral("\r\n")}, {"LF", QStringLiteral("\n")}, {"CR", QStringLiteral("\r")}};
+
+    for (int e = 0; e < 4; ++e) {
+        const auto &enc = encodings[e];
+        for (const auto &eol : lineEnds) {
+            for (int offset = -4; offset <= 3; ++offset) {
+                if (offset % enc.unit != 0)
+                    continue;
+                QByteArray file = marks[e];
+                QString password;
+                bool placed = true;
+                // Appends `start`, filler, "é" and the line end, the line end's
+                // first byte at `boundary` + offset.
+                const auto longLine = [&](const QString &start, qsizetype boundary) {
+                    const qsizetype fixed = enc.encode(start + QStringLiteral("é")).size();
+                    const qsizetype fill = (boundary + offset - file.size() - fixed) / enc.unit;
+                    const QString value = QString(fill, u'x') + QStringLiteral("é");
+                    file += enc.encode(start + value);
+                    placed = placed && file.size() == boundary + offset;
+                    file += enc.encode(eol.text);
+                    return value;
+                };
+                file += enc.encode(QStringLiteral("[Other]") + eol.text);
+                longLine(QStringLiteral("Note="), 2 * Piece);
+                file += enc.encode(QStringLiteral("[Common]") + eol.text);
+                longLine(QStringLiteral("Note="), 4 * Piece);
+                password = longLine(QStringLiteral("Pswd="), 6 * Piece);
+                file += enc.encode(QStringLiteral("Host=h") + eol.text + QStringLiteral("[Till]") + eol.text
+                                   + QStringLiteral("Host=t") + eol.text);
+                QVERIFY(placed);
+                QTest::addRow("%s, %s, line end at boundary %+d", enc.name, eol.name, offset) << file << password;
+            }
+        }
+    }
+}
+
+void TestSettingsFile::everyLineKeptAcrossPieces()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, password);
+
+    DriveC c;
+    c.install(file);
+    WS r;
+    initialRecord(r);
+    QVERIFY(ReadSettingsFile(c.root(), r));
+    QCOMPARE(r.CommonHost, QStringLiteral("h"));
+    QCOMPARE(r.TillHost, QStringLiteral("t"));
+    QCOMPARE(r.CommonPswd.size(), password.size());
+    QVERIFY(r.CommonPswd == password);
 }
 
 // A FIFO or a device under the settings file's name would block the reader
@@ -785,6 +874,62 @@ void TestSettingsFile::failedWriteKeepsOldFile()
     // With room again, the same Save goes through.
     QVERIFY(WriteRegistry(c.root(), page, r));
     QCOMPARE(DriveC::bytes(c.file()), fullSaveFile());
+}
+
+// Save replaces only a regular file. A link at the settings file's name is
+// refused, never replaced nor written through, so the link and the file it
+// points to stay as they are; so is anything else that is not a file.
+void TestSettingsFile::onlyRegularFileIsReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to a settings file elsewhere")
+        << "link"
+        << "It is a symbolic link to \"%1\"; a link is never replaced or written through.";
+    QTest::newRow("link to nothing") << "dangling"
+                                     << "It is a symbolic link to \"%1\"; a link is never replaced or written through.";
+    QTest::newRow("FIFO") << "fifo"
+                          << "It is a FIFO (named pipe), not a regular file; only regular files are replaced.";
+    QTest::newRow("folder") << "folder"
+                            << "It is a directory, not a regular file; only regular files are replaced.";
+}
+
+void TestSettingsFile::onlyRegularFileIsReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    test::TestContext context(false);
+    DriveC c;
+    c.install(QByteArray());
+    context.platform.driveC = c.root();
+    const QString elsewhere = c.root() + QStringLiteral("/shared.cnf");
+    const QByteArray old = "[Common]\r\nHost=old\r\nPswd=keep me\r\n";
+    const test::NonRegularFile planted(kind, c.file(), elsewhere, old);
+    QVERIFY2(planted.error().isEmpty(), qPrintable(planted.error()));
+    const QStringList before = folderEntries(QFileInfo(c.file()).path());
+    SettingsPage page;
+    fullSave(page, context.settings());
+
+    QString error;
+    try {
+        WriteRegistry(page);
+    } catch (const SettingsFileError &e) {
+        error = e.text();
+    }
+
+    if (reason.contains(QStringLiteral("%1")))
+        reason = reason.arg(elsewhere);
+    QCOMPARE(error, QStringLiteral("Cannot replace file \"%1\". ").arg(c.file()) + reason);
+    QVERIFY(context.dialogs.windows.isEmpty());
+    QCOMPARE(folderEntries(QFileInfo(c.file()).path()), before);
+    const QFileInfo after(c.file());
+    QCOMPARE(after.isSymLink(), kind == u"link" || kind == u"dangling");
+    if (after.isSymLink())
+        QCOMPARE(after.symLinkTarget(), elsewhere);
+    if (kind == u"link")
+        QCOMPARE(DriveC::bytes(elsewhere), old);
+    if (kind == u"dangling")
+        QVERIFY(!QFileInfo::exists(elsewhere));
 }
 
 void TestSettingsFile::refusedValues_data()
