@@ -9,8 +9,10 @@
 
 namespace qmr {
 
-// How long the password and the page may each take to arrive.
-inline constexpr int InputTimeLimitSeconds = 60;
+// How long the password and the page may each take to arrive (set by the
+// build, which states the same figure in the manual page).
+inline constexpr int InputTimeLimitSeconds = QMR_INPUT_TIME_LIMIT_SECONDS;
+static_assert(InputTimeLimitSeconds > 0 && InputTimeLimitSeconds <= 60, "a fleet job waits a minute at most");
 
 // The limit in force, in milliseconds: InputTimeLimitSeconds, or a shorter one
 // that a test gives in QMR_TEST_INPUT_TIME_LIMIT_MS, so that a time-out is
