@@ -68,12 +68,16 @@ struct Run {
 };
 
 // The program with `input` on standard input; with `keepInputOpen` its
-// standard input never ends.
-Run runProgram(const QStringList &args, const QByteArray &input, bool keepInputOpen = false)
+// standard input never ends. `shortLimit` gives it the short time limit, for
+// the cases that wait for it to pass; the others keep the full minute, so a
+// busy machine never makes them time out.
+Run runProgram(const QStringList &args, const QByteArray &input, bool keepInputOpen = false, bool shortLimit = false)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QMR_TEST_INPUT_TIME_LIMIT_MS"), QLatin1String(ShortLimitMs));
+    env.remove(QStringLiteral("QMR_TEST_INPUT_TIME_LIMIT_MS"));
+    if (shortLimit)
+        env.insert(QStringLiteral("QMR_TEST_INPUT_TIME_LIMIT_MS"), QLatin1String(ShortLimitMs));
     p.setProcessEnvironment(env);
     p.start(qmr::test::consoleProgram(), args);
     p.waitForStarted();
@@ -266,7 +270,7 @@ private slots:
                 QCOMPARE(::write(writer, "[Till]\nKestrix=8\n", 17), ssize_t(17));
             }
         }
-        const Run r = runProgram(applyArgs(path), password, keepInputOpen);
+        const Run r = runProgram(applyArgs(path), password, keepInputOpen, true);
         if (writer >= 0)
             ::close(writer);
         QCOMPARE(r.code, 2);
