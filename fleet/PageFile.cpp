@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -272,6 +271,15 @@ PageValues parseProfile(const QString &text, const QString &name)
     return page;
 }
 
+// `text` after its leading blanks and line ends.
+QStringView skipBlanks(QStringView text)
+{
+    qsizetype first = 0;
+    while (first < text.size() && QStringView(u" \t\r\n").contains(text.at(first)))
+        ++first;
+    return text.sliced(first);
+}
+
 QString jsonKind(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -420,21 +428,25 @@ int PageValues::count() const
 PageValues ParsePage(const QByteArray &bytes, const QString &name)
 {
     const QString text = decodePage(bytes, name);
-    if (std::all_of(text.cbegin(), text.cend(),
-                    [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }))
+    const QStringView start = skipBlanks(text);
+    if (start.isEmpty())
         throw PageFileError(QStringLiteral("%1: the page is empty").arg(name));
     PageValues page;
-    const QString start = TrimBlanks(text);
     if (start.startsWith(u'{')) {
         page = parseJson(text.toUtf8(), name);
     } else {
         // A JSON text that is not an object ([1,2], "x", 5) is no page either;
-        // read as sections and keys it would only get a puzzling message.
-        QJsonParseError error{};
-        const QJsonArray wrapped = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error).array();
-        if (error.error == QJsonParseError::NoError && wrapped.size() == 1)
-            throw PageFileError(
-                QStringLiteral("%1: not a JSON object (it is %2)").arg(name, jsonKind(wrapped.first())));
+        // read as sections and keys it would only get a puzzling message. A
+        // section line starts with "[" and a letter, which no JSON does.
+        const QStringView bracketed = start.startsWith(u'[') ? skipBlanks(start.sliced(1)) : QStringView();
+        const bool sectionLine = !bracketed.isEmpty() && bracketed.front().isLetter();
+        if (!sectionLine && !start.isEmpty() && QStringView(u"[\"-0123456789tfn").contains(start.front())) {
+            QJsonParseError error{};
+            const QJsonArray wrapped = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error).array();
+            if (error.error == QJsonParseError::NoError && wrapped.size() == 1)
+                throw PageFileError(
+                    QStringLiteral("%1: not a JSON object (it is %2)").arg(name, jsonKind(wrapped.first())));
+        }
         page = parseProfile(text, name);
     }
     // A template that rendered nothing must not pass for a registration.
