@@ -336,8 +336,8 @@ PageValues parseJson(const QByteArray &bytes, const QString &name)
             if (!k.value().isString())
                 throw PageFileError(QStringLiteral("%1: %2.%3 must be a string, as every value of the file is")
                                         .arg(name, shown(s.key()), shown(k.key())));
-            const QString where = QStringLiteral(" at %1.%2").arg(shown(s.key()), shown(k.key()));
-            store(page, name, s.key(), k.key(), k.value().toString(), where, false);
+            // Every message names the key, which is where a JSON page goes wrong.
+            store(page, name, s.key(), k.key(), k.value().toString(), QString(), false);
         }
     }
     return page;
