@@ -4,14 +4,19 @@
 #include "core/Dialogs.h"
 #include "core/OperatorGate.h"
 #include "fleet/Apply.h"
+#include "fleet/TimedInput.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/ProgramSetup.h"
 #include "settings/SettingsFile.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,48 +32,109 @@ public:
     void errorBox(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 };
 
-// One line from `fd`, without its line end; false when nothing could be read.
-// A terminal does not echo what is typed.
-bool readPassword(int fd, QString &password)
+// The terminal whose echo the prompt turned off, for the signal handler.
+int quietTerminal = -1;
+termios echoingTerminal{};
+const int PromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Ctrl-C (or a kill) at the prompt: the shell gets its terminal back as it
+// lent it, echo on, and the program ends by the same signal.
+extern "C" void restoreTerminalAndEnd(int signal)
 {
-    termios saved{};
-    const bool terminal = isatty(fd) && tcgetattr(fd, &saved) == 0;
-    if (terminal) {
-        std::fputs("Password of the day: ", stderr);
-        std::fflush(stderr);
-        termios quiet = saved;
+    if (quietTerminal >= 0)
+        tcsetattr(quietTerminal, TCSANOW, &echoingTerminal);
+    const ssize_t written = ::write(STDERR_FILENO, "\n", 1);
+    (void)written;
+    // SA_RESETHAND has put back the default action; it ends the program as
+    // soon as this handler returns.
+    ::raise(signal);
+}
+
+// A terminal without echo while the password is typed; echo comes back when
+// this ends, and on a signal that ends the program meanwhile.
+class QuietTerminal {
+public:
+    explicit QuietTerminal(int fd)
+    {
+        if (!isatty(fd) || tcgetattr(fd, &echoingTerminal) != 0)
+            return;
+        struct sigaction action {};
+        action.sa_handler = restoreTerminalAndEnd;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        quietTerminal = fd;
+        for (size_t i = 0; i < std::size(PromptSignals); ++i)
+            sigaction(PromptSignals[i], &action, &previous_[i]);
+        termios quiet = echoingTerminal;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(fd, TCSAFLUSH, &quiet);
+        // Asked only once the echo is off, so nothing typed at the prompt shows.
+        std::fputs("Password of the day: ", stderr);
+        std::fflush(stderr);
+        active_ = true;
     }
-    QByteArray line;
-    char c = 0;
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0 || c == '\n')
-            break;
-        // Longer than any password the log-in window takes: not one.
-        if (line.size() > 256) {
-            ok = false;
-            break;
-        }
-        line += c;
-    }
-    if (terminal) {
-        tcsetattr(fd, TCSAFLUSH, &saved);
+    ~QuietTerminal()
+    {
+        if (!active_)
+            return;
+        tcsetattr(quietTerminal, TCSAFLUSH, &echoingTerminal);
+        quietTerminal = -1;
+        for (size_t i = 0; i < std::size(PromptSignals); ++i)
+            sigaction(PromptSignals[i], &previous_[i], nullptr);
         std::fputs("\n", stderr);
+    }
+    QuietTerminal(const QuietTerminal &) = delete;
+    QuietTerminal &operator=(const QuietTerminal &) = delete;
+
+private:
+    bool active_ = false;
+    struct sigaction previous_[std::size(PromptSignals)]{};
+};
+
+// Far longer than any password the log-in window takes: a line longer than
+// this is not a password.
+constexpr qsizetype MaxPasswordBytes = 256;
+
+// One line from `fd`, without its line end, read byte by byte so that what
+// follows it (a page on standard input) stays unread. Returns the reason when
+// no password could be read, or an empty text.
+QString readPassword(int fd, QString &password)
+{
+    QString failure;
+    QByteArray line;
+    {
+        const QuietTerminal quiet(fd);
+        const QDeadlineTimer deadline(InputTimeLimitMs());
+        for (;;) {
+            const InputWait wait = WaitForInput(fd, deadline);
+            if (wait == InputWait::TimedOut) {
+                failure = QStringLiteral("No password of the day came within %1.").arg(InputTimeLimitText());
+                break;
+            }
+            char c = 0;
+            const ssize_t n = wait == InputWait::Ready ? ::read(fd, &c, 1) : -1;
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (n < 0) {
+                failure = QStringLiteral("The password of the day could not be read (%1).")
+                              .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                break;
+            }
+            if (n == 0 || c == '\n')
+                break;
+            if (line.size() >= MaxPasswordBytes) {
+                failure = QStringLiteral("The password of the day is too long (more than %1 characters).")
+                              .arg(MaxPasswordBytes);
+                break;
+            }
+            line += c;
+        }
     }
     if (line.endsWith('\r'))
         line.chop(1);
-    password = QString::fromLocal8Bit(line);
+    password = failure.isEmpty() ? QString::fromLocal8Bit(line) : QString();
     line.fill('\0');
-    return ok;
+    return failure;
 }
 
 int gateRefused(const ApplyCommandOptions &options, const QString &settingsFile, const QString &text)
@@ -103,8 +169,9 @@ int RunApplyCommand(const ApplyCommandOptions &options,
     // The gate, as the log-in window applies it; its boxes turn letters into
     // capitals as they are typed.
     QString password;
-    if (!readPassword(options.passwordFd >= 0 ? options.passwordFd : STDIN_FILENO, password))
-        return gateRefused(options, settingsFile, QStringLiteral("The password of the day could not be read."));
+    const QString unread = readPassword(options.passwordFd >= 0 ? options.passwordFd : STDIN_FILENO, password);
+    if (!unread.isEmpty())
+        return gateRefused(options, settingsFile, unread);
     const QString code = options.operatorCode.toUpper();
     const GateVerdict verdict = CheckOperator(code, password.toUpper(), DailyPasswordsFor(platform.todayShortDate()));
     password.fill(QChar(u' '));

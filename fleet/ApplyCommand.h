@@ -20,8 +20,9 @@ struct ApplyCommandOptions {
 };
 
 // Reads the day's password (one line) from the descriptor, never from the
-// command line or the environment, passes the gate, runs the registration and
-// prints its report. `registerLibraries` places the secure-transport
+// command line or the environment, within the input time limit and with the
+// terminal's echo off (and back on however the read ends), passes the gate,
+// runs the registration and prints its report. `registerLibraries` places the secure-transport
 // libraries (throws std::exception on failure). Returns the exit code.
 int RunApplyCommand(const ApplyCommandOptions &options,
                     const std::function<void(Platform &, const QString &appFolder)> &registerLibraries);

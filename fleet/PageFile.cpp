@@ -2,12 +2,18 @@
 
 #include "core/TextRoutines.h"
 #include "core/WorkstationSettings.h"
+#include "fleet/TimedInput.h"
 #include "platform/Windows1252.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qmr {
 
@@ -112,19 +118,75 @@ bool knownSection(const QString &section)
     return false;
 }
 
-void store(PageValues &page, const QString &name, const QString &section, const QString &key, const QString &value,
-           const QString &where)
+// The first C0 control character of `text` other than TAB (a line end
+// included), or U+FFFF when there is none. The settings file keeps none: the
+// suite's programs stop a value at a NUL, drop some around it and keep others,
+// so what a till reads back would not be what the page said.
+char16_t firstControl(QStringView text)
 {
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 && c != u'\t')
+            return c.unicode();
+    return 0xFFFF;
+}
+
+bool holdsControl(QStringView text)
+{
+    return firstControl(text) != 0xFFFF;
+}
+
+QString controlName(char16_t c)
+{
+    if (c == 0)
+        return QStringLiteral("a NUL character");
+    if (c == u'\r' || c == u'\n')
+        return QStringLiteral("a line break");
+    return QStringLiteral("the control character U+") + QString::number(c, 16).toUpper().rightJustified(4, u'0');
+}
+
+// Input quoted in a message: control characters shown as \xNN (a NUL would
+// end the message on a terminal, a line break would split it), and no more
+// than 80 characters of it, so a page of one enormous key does not flood the
+// log it is reported to.
+QString shown(QStringView text)
+{
+    constexpr qsizetype MaxShown = 80;
+    qsizetype n = qMin(text.size(), MaxShown);
+    if (n < text.size() && n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    QString out;
+    for (const QChar c : text.first(n)) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            out += c;
+    }
+    if (n < text.size())
+        out += QChar(0x2026);
+    return out;
+}
+
+void store(PageValues &page, const QString &name, const QString &section, const QString &key, QString value,
+           const QString &where, bool trim)
+{
+    for (const QString *label : {&section, &key})
+        if (holdsControl(*label))
+            throw PageFileError(QStringLiteral("%1%2: the name \"%3\" holds %4")
+                                    .arg(name, where, shown(*label), controlName(firstControl(*label))));
     const Key *k = findKey(section, key);
     if (!k) {
         if (!knownSection(section))
-            throw PageFileError(QStringLiteral("%1%2: unknown section [%3]").arg(name, where, section));
-        throw PageFileError(
-            QStringLiteral("%1%2: the settings file has no key %3 in [%4]").arg(name, where, key, section));
+            throw PageFileError(QStringLiteral("%1%2: unknown section [%3]").arg(name, where, shown(section)));
+        throw PageFileError(QStringLiteral("%1%2: the settings file has no key %3 in [%4]")
+                                .arg(name, where, shown(key), shown(section)));
     }
-    if (value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(0)))
-        throw PageFileError(QStringLiteral("%1%2: the value of %3.%4 holds a line break")
-                                .arg(name, where, QLatin1String(k->section), QLatin1String(k->key)));
+    if (holdsControl(value))
+        throw PageFileError(
+            QStringLiteral("%1%2: the value of %3.%4 holds %5")
+                .arg(name, where, QLatin1String(k->section), QLatin1String(k->key), controlName(firstControl(value))));
+    // Values lose their surrounding blanks, as the reader takes them.
+    if (trim)
+        value = TrimBlanks(value);
     QMap<QString, QString> &keys = page.sections[QLatin1String(k->section)];
     const QString spelt = QLatin1String(k->key);
     if (keys.contains(spelt))
@@ -136,7 +198,7 @@ void store(PageValues &page, const QString &name, const QString &section, const 
 // A page is usually written by a template engine (UTF-8) or copied from a
 // till (Windows-1252): a byte-order mark decides, then valid UTF-8, then the
 // till's code page.
-QString decodePage(const QByteArray &bytes)
+QString decodePage(const QByteArray &bytes, const QString &name)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
@@ -144,6 +206,17 @@ QString decodePage(const QByteArray &bytes)
         return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
         return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    // Every page starts with plain ASCII ("[", "{", ";" or a blank), which
+    // UTF-16 spells with a zero byte beside each character. Without its mark
+    // neither the settings reader nor this one can know the byte order, and
+    // read as bytes it would be a line of NULs.
+    if (bytes.size() >= 4) {
+        const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+        if ((b[0] && !b[1] && b[2] && !b[3]) || (!b[0] && b[1] && !b[2] && b[3]))
+            throw PageFileError(QStringLiteral("%1: UTF-16 text without a byte-order mark; save the page as UTF-8, or "
+                                               "as UTF-16 with its byte-order mark")
+                                    .arg(name));
+    }
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     if (!utf8.hasError())
@@ -156,61 +229,177 @@ PageValues parseProfile(const QString &text, const QString &name)
     PageValues page;
     QString section;
     int number = 0;
-    for (const QString &raw : text.split(u'\n')) {
+    qsizetype pos = 0;
+    for (;;) {
+        // A CR, an LF or a CR LF ends a line, as in the settings reader.
+        qsizetype end = pos;
+        while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
+            ++end;
+        const QString line = text.mid(pos, end - pos);
         ++number;
-        QString line = raw;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        const QString trimmed = TrimBlanks(line);
         const QString where = QStringLiteral(" line %1").arg(number);
-        if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#'))
-            continue;
-        if (trimmed.startsWith(u'[')) {
+
+        const qsizetype eq = line.indexOf(u'=');
+        const QStringView head = eq < 0 ? QStringView(line) : QStringView(line).first(eq);
+        if (holdsControl(head))
+            throw PageFileError(QStringLiteral("%1%2 holds %3, which no settings page holds")
+                                    .arg(name, where, controlName(firstControl(head))));
+        const QString trimmed = TrimBlanks(line);
+        if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) {
+            // Nothing to read.
+        } else if (trimmed.startsWith(u'[')) {
             if (!trimmed.endsWith(u']'))
-                throw PageFileError(QStringLiteral("%1%2: a section line must end in \"]\"").arg(name, where));
+                throw PageFileError(
+                    QStringLiteral("%1%2: a section line must end in \"]\": \"%3\"").arg(name, where, shown(trimmed)));
             section = TrimBlanks(trimmed.mid(1, trimmed.size() - 2));
             if (!knownSection(section))
-                throw PageFileError(QStringLiteral("%1%2: unknown section [%3]").arg(name, where, section));
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            throw PageFileError(QStringLiteral("%1%2: expected Key=value").arg(name, where));
-        if (section.isEmpty())
+                throw PageFileError(QStringLiteral("%1%2: unknown section [%3]").arg(name, where, shown(section)));
+        } else if (eq < 0) {
+            throw PageFileError(QStringLiteral("%1%2: expected Key=value: \"%3\"").arg(name, where, shown(trimmed)));
+        } else if (section.isEmpty()) {
             throw PageFileError(QStringLiteral("%1%2: a key before the first section").arg(name, where));
-        // Values lose their surrounding blanks, as the reader takes them.
-        store(page, name, section, line.left(eq), TrimBlanks(line.mid(eq + 1)), where);
+        } else {
+            store(page, name, section, line.left(eq), line.mid(eq + 1), where, true);
+        }
+
+        if (end == text.size())
+            break;
+        pos = end + 1;
+        if (text.at(end) == u'\r' && pos < text.size() && text.at(pos) == u'\n')
+            ++pos;
     }
     return page;
+}
+
+// `text` after its leading blanks and line ends.
+QStringView skipBlanks(QStringView text)
+{
+    qsizetype first = 0;
+    while (first < text.size() && QStringView(u" \t\r\n").contains(text.at(first)))
+        ++first;
+    return text.sliced(first);
+}
+
+QString jsonKind(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::String:
+        return QStringLiteral("a string");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::Bool:
+        return QStringLiteral("true or false");
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    default:
+        break;
+    }
+    return QStringLiteral("an object");
+}
+
+// Where a JSON parse failed, as an editor shows it.
+QString jsonPlace(const QByteArray &bytes, int offset)
+{
+    const QByteArray before = bytes.left(offset);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    return QStringLiteral("line %1, column %2").arg(before.count('\n') + 1).arg(offset - lineStart + 1);
 }
 
 PageValues parseJson(const QByteArray &bytes, const QString &name)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        throw PageFileError(
-            QStringLiteral("%1: not a JSON object (%2 at offset %3)").arg(name, error.errorString()).arg(error.offset));
+    if (error.error != QJsonParseError::NoError)
+        throw PageFileError(QStringLiteral("%1: not a JSON object (%2 at %3)")
+                                .arg(name, error.errorString(), jsonPlace(bytes, error.offset)));
     QJsonObject root = doc.object();
     // --print-settings --json wraps the sections in "settings"; a page may
     // also give the sections at the top.
-    if (root.contains(QStringLiteral("settings")))
-        root = root.value(QStringLiteral("settings")).toObject();
+    if (root.contains(QStringLiteral("settings"))) {
+        const QJsonValue settings = root.value(QStringLiteral("settings"));
+        if (!settings.isObject())
+            throw PageFileError(
+                QStringLiteral("%1: \"settings\" must be an object of sections, not %2").arg(name, jsonKind(settings)));
+        root = settings.toObject();
+    }
     PageValues page;
     for (auto s = root.begin(); s != root.end(); ++s) {
         if (s.key() == u"settingsFile" || s.key() == u"error")
             continue;
         if (!s.value().isObject())
-            throw PageFileError(QStringLiteral("%1: \"%2\" must be an object of keys").arg(name, s.key()));
+            throw PageFileError(QStringLiteral("%1: \"%2\" must be an object of keys, not %3")
+                                    .arg(name, shown(s.key()), jsonKind(s.value())));
         const QJsonObject keys = s.value().toObject();
         for (auto k = keys.begin(); k != keys.end(); ++k) {
             if (!k.value().isString())
                 throw PageFileError(QStringLiteral("%1: %2.%3 must be a string, as every value of the file is")
-                                        .arg(name, s.key(), k.key()));
-            store(page, name, s.key(), k.key(), k.value().toString(), QString());
+                                        .arg(name, shown(s.key()), shown(k.key())));
+            // Every message names the key, which is where a JSON page goes wrong.
+            store(page, name, s.key(), k.key(), k.value().toString(), QString(), false);
         }
     }
     return page;
+}
+
+// The page's bytes, read to their end within the input time limit, whatever
+// the file is: a regular file, a pipe, a FIFO whose writer may never come, a
+// terminal. No more than PageSizeLimit bytes are taken: a larger page is
+// refused, not cut, so that no first part of one is ever applied.
+QByteArray readPageBytes(const QString &path, const QString &name)
+{
+    const bool standardInput = path == QLatin1String(StandardInputPage);
+    int fd = STDIN_FILENO;
+    if (!standardInput) {
+        // Non-blocking: opening a FIFO otherwise waits, without a limit, for a writer.
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            throw PageFileError(
+                QStringLiteral("%1: cannot be read (%2)").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    struct Closer {
+        int fd;
+        bool own;
+        ~Closer()
+        {
+            if (own)
+                ::close(fd);
+        }
+    } closer{fd, !standardInput};
+
+    const QDeadlineTimer deadline(InputTimeLimitMs());
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const InputWait wait = WaitForInput(fd, deadline);
+        if (wait == InputWait::TimedOut)
+            throw PageFileError(
+                QStringLiteral("%1: the page did not come to its end within %2 (a FIFO or pipe whose writer never "
+                               "came or never finished); nothing was written")
+                    .arg(name, InputTimeLimitText()));
+        ssize_t n = -1;
+        if (wait == InputWait::Ready) {
+            const qsizetype room = PageSizeLimit + 1 - bytes.size();
+            n = ::read(fd, buffer, size_t(qMin<qsizetype>(room, qsizetype(sizeof buffer))));
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n < 0)
+            throw PageFileError(
+                QStringLiteral("%1: cannot be read (%2)").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, n);
+        if (bytes.size() > PageSizeLimit)
+            break;
+    }
+    // An endless stream of zeros (/dev/zero) or a binary file is no page at
+    // all; say so rather than that it is long.
+    if (bytes.left(4096).contains('\0'))
+        throw PageFileError(QStringLiteral("%1: not text (it holds NUL bytes)").arg(name));
+    throw PageFileError(
+        QStringLiteral("%1: larger than %2 MiB, too large for a settings page").arg(name).arg(PageSizeLimit >> 20));
 }
 
 } // namespace
@@ -238,22 +427,38 @@ int PageValues::count() const
 
 PageValues ParsePage(const QByteArray &bytes, const QString &name)
 {
-    const QString text = decodePage(bytes);
-    if (TrimBlanks(text).startsWith(u'{'))
-        return parseJson(text.toUtf8(), name);
-    return parseProfile(text, name);
+    const QString text = decodePage(bytes, name);
+    const QStringView start = skipBlanks(text);
+    if (start.isEmpty())
+        throw PageFileError(QStringLiteral("%1: the page is empty").arg(name));
+    PageValues page;
+    if (start.startsWith(u'{')) {
+        page = parseJson(text.toUtf8(), name);
+    } else {
+        // A JSON text that is not an object ([1,2], "x", 5) is no page either;
+        // read as sections and keys it would only get a puzzling message. A
+        // section line starts with "[" and a letter, which no JSON does.
+        const QStringView bracketed = start.startsWith(u'[') ? skipBlanks(start.sliced(1)) : QStringView();
+        const bool sectionLine = !bracketed.isEmpty() && bracketed.front().isLetter();
+        if (!sectionLine && !start.isEmpty() && QStringView(u"[\"-0123456789tfn").contains(start.front())) {
+            QJsonParseError error{};
+            const QJsonArray wrapped = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error).array();
+            if (error.error == QJsonParseError::NoError && wrapped.size() == 1)
+                throw PageFileError(
+                    QStringLiteral("%1: not a JSON object (it is %2)").arg(name, jsonKind(wrapped.first())));
+        }
+        page = parseProfile(text, name);
+    }
+    // A template that rendered nothing must not pass for a registration.
+    if (page.count() == 0)
+        throw PageFileError(QStringLiteral("%1: the page gives no setting").arg(name));
+    return page;
 }
 
 PageValues ReadPageFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PageFileError(QStringLiteral("%1: cannot be read (%2)").arg(path, file.errorString()));
-    // A page is a few kilobytes; anything far larger is not one.
-    const QByteArray bytes = file.read(1 << 20);
-    if (!file.atEnd())
-        throw PageFileError(QStringLiteral("%1: too large for a settings page").arg(path));
-    return ParsePage(bytes, path);
+    const QString name = path == QLatin1String(StandardInputPage) ? QStringLiteral("standard input") : path;
+    return ParsePage(readPageBytes(path, name), name);
 }
 
 void OverlayPage(const PageValues &page, WorkstationSettings &record)

@@ -43,11 +43,23 @@ struct PageValues {
     int count() const;
 };
 
+// The page's name that stands for standard input. When the password of the
+// day also comes from there, it is the first line and the page the rest.
+inline constexpr const char *StandardInputPage = "-";
+
+// A page is a few kilobytes; one larger than this is refused, not cut.
+inline constexpr qsizetype PageSizeLimit = qsizetype(1) << 20;
+
 // Reads a page from `bytes`: JSON when the first non-blank character is "{",
-// otherwise the settings file's own format. `name` is used in error texts.
-// Throws PageFileError.
+// otherwise the settings file's own format. A page that is empty, gives no
+// setting, is not text or holds a control character other than TAB is
+// refused. `name` is used in error texts, which quote no more than 80
+// characters of the page. Throws PageFileError.
 PageValues ParsePage(const QByteArray &bytes, const QString &name);
-// The same for a file (throws PageFileError when it cannot be read).
+// The same for a file, a pipe or FIFO, or standard input ("-"), read to its
+// end within the input time limit (fleet/TimedInput.h). Throws PageFileError
+// when it cannot be read, does not end in time or is larger than
+// PageSizeLimit.
 PageValues ReadPageFile(const QString &path);
 
 // Stores every value of the page's settings-file keys in the record field the

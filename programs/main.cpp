@@ -11,6 +11,8 @@
 #include "console/TfrmQMR000.h"
 #include "fleet/ApplyCommand.h"
 #include "fleet/Metrics.h"
+#include "fleet/PageFile.h"
+#include "fleet/TimedInput.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/ProgramSetup.h"
 #include "settings/MachineIdentity.h"
@@ -29,33 +31,43 @@
 
 namespace {
 
-const char usage[] = "Usage: quorvex-registration [--drive-c DIR]\n"
-                     "       quorvex-registration [--drive-c DIR] --print-settings [--json]\n"
-                     "       quorvex-registration [--drive-c DIR] --check [--json] [--prometheus FILE]\n"
-                     "       quorvex-registration [--drive-c DIR] --apply FILE --operator CODE [--password-fd N]\n"
-                     "                            [--no-connect] [--json]\n"
-                     "       quorvex-registration -h | --help | --version\n"
-                     "\n"
-                     "Records how this workstation reaches the QUORVEX databases and which\n"
-                     "peripherals are attached, in the settings file MSHelp16.cnf.\n"
-                     "\n"
-                     "  --drive-c DIR, --drive-c=DIR\n"
-                     "                     directory that stands for drive C (default: drive_c in\n"
-                     "                     registration.conf, else /var/lib/quorvex/drive_c)\n"
-                     "  --print-settings   print the stored settings (passwords hidden) and exit\n"
-                     "  --check            try the stored database connections without a window and exit:\n"
-                     "                     0 all work, 1 one fails, 2 the settings file cannot be read\n"
-                     "  --prometheus FILE  with --check: also write the figures for node_exporter's textfile\n"
-                     "                     collector to FILE (replaced atomically)\n"
-                     "  --apply FILE       register this workstation from a settings page (MSHelp16.cnf format\n"
-                     "                     or --print-settings --json) with the console's checks and tests:\n"
-                     "                     0 written or unchanged, 1 refused, 2 usage, gate or file error\n"
-                     "  --operator CODE    with --apply: the operator code; its password of the day is read\n"
-                     "                     from standard input, or from descriptor N with --password-fd N\n"
-                     "  --no-connect       with --apply: do not test the three connections\n"
-                     "  --json             with --print-settings, --check or --apply: print JSON\n"
-                     "  --version          print the program version and exit\n"
-                     "  -h, --help         print this text and exit\n";
+// The limits of --apply's input are the ones it applies.
+const std::string usage =
+    std::string("Usage: quorvex-registration [--drive-c DIR]\n"
+                "       quorvex-registration [--drive-c DIR] --print-settings [--json]\n"
+                "       quorvex-registration [--drive-c DIR] --check [--json] [--prometheus FILE]\n"
+                "       quorvex-registration [--drive-c DIR] --apply FILE --operator CODE [--password-fd N]\n"
+                "                            [--no-connect] [--json]\n"
+                "       quorvex-registration -h | --help | --version\n"
+                "\n"
+                "Records how this workstation reaches the QUORVEX databases and which\n"
+                "peripherals are attached, in the settings file MSHelp16.cnf.\n"
+                "\n"
+                "  --drive-c DIR, --drive-c=DIR\n"
+                "                     directory that stands for drive C (default: drive_c in\n"
+                "                     registration.conf, else /var/lib/quorvex/drive_c)\n"
+                "  --print-settings   print the stored settings (passwords hidden) and exit\n"
+                "  --check            try the stored database connections without a window and exit:\n"
+                "                     0 all work, 1 one fails, 2 the settings file cannot be read\n"
+                "  --prometheus FILE  with --check: also write the figures for node_exporter's textfile\n"
+                "                     collector to FILE (replaced atomically)\n"
+                "  --apply FILE       register this workstation from a settings page (MSHelp16.cnf format\n"
+                "                     or --print-settings --json; - for standard input) with the console's\n"
+                "                     checks and tests: 0 written or unchanged, 1 refused, 2 usage, gate,\n"
+                "                     page or file error. A page that is empty, not text, holds a control\n"
+                "                     character or is over ")
+    + std::to_string(qmr::PageSizeLimit >> 20)
+    + " MiB is refused.\n"
+      "  --operator CODE    with --apply: the operator code; its password of the day is read\n"
+      "                     as one line from standard input (before a page given as -), or from\n"
+      "                     descriptor N with --password-fd N. The password and the page must\n"
+      "                     each arrive within "
+    + std::to_string(qmr::InputTimeLimitSeconds)
+    + " s.\n"
+      "  --no-connect       with --apply: do not test the three connections\n"
+      "  --json             with --print-settings, --check or --apply: print JSON\n"
+      "  --version          print the program version and exit\n"
+      "  -h, --help         print this text and exit\n";
 
 struct Options {
     QString driveC; // empty: registration.conf's drive_c or the default
@@ -138,11 +150,11 @@ int main(int argc, char **argv)
 {
     const Options options = parse(argc, argv);
     if (!options.error.empty()) {
-        std::fprintf(stderr, "%s\n\n%s", options.error.c_str(), usage);
+        std::fprintf(stderr, "%s\n\n%s", options.error.c_str(), usage.c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(usage, stdout);
+        std::fputs(usage.c_str(), stdout);
         return 0;
     }
     if (options.version) {

@@ -40,6 +40,7 @@ private slots:
     void nothingStored_data();
     void nothingStored();
     void program();
+    void masterFailsAlone();
     void json();
     void unreadableFile_data();
     void unreadableFile();
@@ -345,6 +346,37 @@ void TestCheck::program()
         QVERIFY2(QRegularExpression(QStringLiteral(" ok \\d+ ms$")).match(lines[i]).hasMatch(), qPrintable(lines[i]));
     }
     verifyNoPassword(r.out + r.err);
+}
+
+// The console only warns when the master test fails: alone, it leaves the
+// check healthy, and it is still shown with its reason.
+void TestCheck::masterFailsAlone()
+{
+    QVERIFY(writeSettings(driveC_.path(), allWorking(sandbox_.server())));
+    QVERIFY(sandbox_.addFault(QStringLiteral("error=18456|@login master|Login failed for user 'qvx-master'.")));
+    const Run text = run({QStringLiteral("--check"), QStringLiteral("--drive-c"), driveC_.path()});
+    const Run json =
+        run({QStringLiteral("--check"), QStringLiteral("--drive-c"), driveC_.path(), QStringLiteral("--json")});
+    QVERIFY(sandbox_.clearFaults());
+
+    QCOMPARE(text.code, 0);
+    const QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(QRegularExpression(QStringLiteral(" ok \\d+ ms$")).match(lines[i]).hasMatch(), qPrintable(lines[i]));
+    QVERIFY2(lines[3].startsWith(QStringLiteral("master")) && lines[3].contains(QStringLiteral("failed: "))
+                 && lines[3].contains(QStringLiteral("qvx-master"))
+                 && lines[3].endsWith(QStringLiteral("(does not count)")),
+             qPrintable(lines[3]));
+
+    QCOMPARE(json.code, 0);
+    const QJsonObject root = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(root.value(QStringLiteral("exitCode")).toInt(-1), 0);
+    const QJsonObject master = root.value(QStringLiteral("connections")).toArray().at(3).toObject();
+    QCOMPARE(master.value(QStringLiteral("name")).toString(), QStringLiteral("master"));
+    QCOMPARE(master.value(QStringLiteral("ok")).toBool(true), false);
+    QVERIFY2(master.value(QStringLiteral("error")).toString().contains(QStringLiteral("qvx-master")),
+             qPrintable(json.out));
 }
 
 // JSON for monitoring tools, before and after the server goes away.
