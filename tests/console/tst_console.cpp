@@ -141,7 +141,7 @@ private:
     {
         QComboBox *list = combo("cmbTillDBName");
         for (int i = 0; i < list->count(); ++i) {
-            if (Console::page0(*window_)->tillDBName->columnText(i, 1) == database) {
+            if (Console::list(*window_, "cmbTillDBName").columnText(i, 1) == database) {
                 list->setCurrentIndex(i);
                 emit list->activated(i);
                 return;
@@ -565,7 +565,7 @@ private slots:
             QVERIFY(!Console::commonConnected(*window_));
             QVERIFY(!find<QLabel>("lblCOmmonStatus")->isVisibleTo(window_.get()));
         } else if (action == u"dbhost") {
-            Console::page0(*window_)->tillDBName->addItem(
+            Console::list(*window_, "cmbTillDBName").addItem(
                 QStringLiteral("Retail"), {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), dead});
             combo("cmbTillDBName")->setCurrentIndex(0);
             press("btnConnectDBHost");
@@ -605,7 +605,7 @@ private slots:
         edit("edLocDBName")->setText(QStringLiteral("QVXTill"));
         edit("edLocUser")->setText(SandboxServer::demoUser());
         edit("edLocPswd")->setText(SandboxServer::demoPassword());
-        Console::page0(*window_)->tillDBName->addItem(
+        Console::list(*window_, "cmbTillDBName").addItem(
             QStringLiteral("Retail"), {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), server_.server()});
         combo("cmbTillDBName")->setCurrentIndex(0);
         QString shown;
@@ -672,7 +672,7 @@ private slots:
         QCOMPARE(combo("cmbQVXConnector")->currentText(), QStringLiteral("MSOLEDBSQL - Microsoft Driver > 2025"));
 
         // A name with a quote goes to the server with the quote doubled; no row changes nothing else.
-        Console::page0(*window_)->tillDBName->addItem(
+        Console::list(*window_, "cmbTillDBName").addItem(
             QStringLiteral("Odd"), {QStringLiteral("Odd"), QStringLiteral("O'Brien"), QStringLiteral("h")});
         chooseLogInDatabase(QStringLiteral("O'Brien"));
         QCOMPARE(Console::tillDBName(*window_), QStringLiteral("O'Brien"));

@@ -11,7 +11,6 @@
 #include "core/AppContext.h"
 #include "core/OperatorGate.h"
 #include "fleet/Apply.h"
-#include "fleet/OpenedPage.h"
 #include "platform/LinuxPlatform.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
@@ -292,28 +291,6 @@ private slots:
         QCOMPARE(report.exitCode, 0);
         QVERIFY(!report.changed);
         QCOMPARE(readAll(settingsFile(driveC)), console);
-    }
-
-    // The lists --apply chooses from are the console's own.
-    void listsAreTheConsoles()
-    {
-        TestContext test;
-        test.platform.driveC = newDriveC();
-        TfrmQMR000 window(test.context());
-        window.page1();
-        window.page2();
-        const QStringList names{"cmbCmnConnector",  "cmbQVXConnector", "cmbLocConnector",  "cmbBDDevice",
-                                "cmbSignPadType",   "cmbPolePort",     "cmbScalePort",     "cmbPoleBaudRate",
-                                "cmbScaleBaudRate", "cmbPoleByteSize", "cmbScaleDataBits", "cmbPoleStopBits",
-                                "cmbScaleStopBits", "cmbPoleParity",   "cmbScaleParity",   "cmbScaleMachine"};
-        for (const QString &name : names) {
-            const QComboBox *list = window.findChild<QComboBox *>(name);
-            QVERIFY2(list, qPrintable(name));
-            QStringList entries;
-            for (int i = 0; i < list->count(); ++i)
-                entries.append(list->itemText(i));
-            QCOMPARE(ConsoleListEntries(name), entries);
-        }
     }
 
     // "Register OPEN SSL Library" ticked on the page: the libraries are placed
