@@ -10,6 +10,7 @@
 #include "core/AppContext.h"
 #include "settings/SettingsFile.h"
 #include "support/ConsoleAccess.h"
+#include "support/OperatorHands.h"
 #include "support/OperatorLogIn.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
@@ -26,8 +27,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -173,15 +172,7 @@ private:
         QGroupBox *group = find<QGroupBox>(name);
         QVERIFY(group);
         showTabOf(group);
-        QStyleOptionGroupBox option;
-        option.initFrom(group);
-        option.text = group->title();
-        option.lineWidth = 1;
-        option.textAlignment = group->alignment();
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxLabel;
-        option.state |= group->isChecked() ? QStyle::State_On : QStyle::State_Off;
-        const QRect box = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, group);
-        QTest::mouseClick(group, Qt::LeftButton, {}, box.center());
+        qmr::test::ClickGroupCheckBox(group);
     }
     void showTabOf(QWidget *control)
     {
