@@ -29,21 +29,28 @@ using P = RegistrationPage;
 // The boxes the value keeps (the identity boxes apart).
 std::vector<Box> boxesOf(const ::Ui::ConnectionsPage &ui)
 {
-    return {{ui.edCommonHost, &P::edCommonHost},   {ui.edCommonDBName, &P::edCommonDBName},
-            {ui.edCommonUser, &P::edCommonUser},   {ui.edCommonPswd, &P::edCommonPswd},
-            {ui.edTillHost, &P::edTillHost},       {ui.edTillUser, &P::edTillUser},
-            {ui.edTillPswd, &P::edTillPswd},       {ui.edCurrTillDBName, &P::edCurrTillDBName},
-            {ui.edCO, &P::edCO},                   {ui.edBranch, &P::edBranch},
-            {ui.edTillLoginWH, &P::edTillLoginWH}, {ui.edLocHost, &P::edLocHost},
-            {ui.edLocUser, &P::edLocUser},         {ui.edLocPswd, &P::edLocPswd},
-            {ui.edLocDBName, &P::edLocDBName},     {ui.edKestrix, &P::edKestrix}};
+    return {{ui.edCommonHost, &P::edCommonHost},
+            {ui.edCommonDBName, &P::edCommonDBName},
+            {ui.edCommonUser, &P::edCommonUser},
+            {ui.edCommonPswd, &P::edCommonPswd},
+            {ui.edTillHost, &P::edTillHost},
+            {ui.edTillUser, &P::edTillUser},
+            {ui.edTillPswd, &P::edTillPswd},
+            {ui.edCurrTillDBName, &P::edCurrTillDBName},
+            {ui.edCO, &P::edCO},
+            {ui.edBranch, &P::edBranch},
+            {ui.edTillLoginWH, &P::edTillLoginWH},
+            {ui.edLocHost, &P::edLocHost},
+            {ui.edLocUser, &P::edLocUser},
+            {ui.edLocPswd, &P::edLocPswd},
+            {ui.edLocDBName, &P::edLocDBName},
+            {ui.edKestrix, &P::edKestrix}};
 }
 
 std::vector<Box> credentialsOf(const ::Ui::ConnectionsPage &ui)
 {
-    return {{ui.edCommonUser, &P::edCommonUser}, {ui.edCommonPswd, &P::edCommonPswd},
-            {ui.edTillUser, &P::edTillUser},     {ui.edTillPswd, &P::edTillPswd},
-            {ui.edLocUser, &P::edLocUser},       {ui.edLocPswd, &P::edLocPswd}};
+    return {{ui.edCommonUser, &P::edCommonUser}, {ui.edCommonPswd, &P::edCommonPswd}, {ui.edTillUser, &P::edTillUser},
+            {ui.edTillPswd, &P::edTillPswd},     {ui.edLocUser, &P::edLocUser},       {ui.edLocPswd, &P::edLocPswd}};
 }
 
 } // namespace
@@ -63,8 +70,8 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
         box->setProperty(TypedLimitProperty, box->maxLength());
 
     // The loaded lists keep their entries as plain texts (lists of thousands).
-    for (QComboBox *combo : {ui->cmbCmnConnector, ui->cmbQVXConnector, ui->cmbLocConnector, ui->cmbServerCategory,
-                             ui->cmbWH}) {
+    for (QComboBox *combo :
+         {ui->cmbCmnConnector, ui->cmbQVXConnector, ui->cmbLocConnector, ui->cmbServerCategory, ui->cmbWH}) {
         auto list = std::make_unique<ComboPickList>(combo, 1);
         FillDesignTimeList(*list, combo->objectName());
         lists_[combo->objectName()] = std::move(list);

@@ -96,8 +96,8 @@ SystemErrorReport ConsoleConnectFace::systemErrors()
 bool ConsoleConnectFace::logInMaster(const ConnectionValues &values)
 {
     try {
-        context_.mData()->ConnectDB_MST(values.connector, values.host, values.database, values.user,
-                                        values.password, QStringLiteral("N"));
+        context_.mData()->ConnectDB_MST(values.connector, values.host, values.database, values.user, values.password,
+                                        QStringLiteral("N"));
     } catch (const std::exception &) {
         return false;
     }

@@ -77,8 +77,7 @@ QString connectionName(Connection connection)
 class Run {
 public:
     Run(const ApplyRequest &request, AppContext &context)
-        : request_(request), context_(context), s_(context.settings),
-          lists_(context.platform.installedPrinters())
+        : request_(request), context_(context), s_(context.settings), lists_(context.platform.installedPrinters())
     {}
     ApplyReport go();
 
@@ -90,15 +89,11 @@ private:
     void openPage(const PageValues &pageFile, bool found, bool registerSsl);
     bool validate();
     void connect();
-    ApplyConnection &notTried(const QString &name, const QString &host, const QString &database,
-                              const QString &why);
+    ApplyConnection &notTried(const QString &name, const QString &host, const QString &database, const QString &why);
     std::unique_ptr<OdbcConnection> tryConnection(const QString &name, const QString &host, const QString &database,
                                                   const QString &user, const QString &password, bool required,
                                                   bool mars);
-    DefaultCredentials defaults() const
-    {
-        return {context_.config.defaultSqlUser, context_.config.defaultSqlPassword};
-    }
+    DefaultCredentials defaults() const { return {context_.config.defaultSqlUser, context_.config.defaultSqlPassword}; }
     void refuse(const QString &text)
     {
         if (report_.exitCode == 0) {
@@ -169,8 +164,8 @@ public:
     void logIn(Connection connection, const ConnectionValues &values) override
     {
         std::unique_ptr<OdbcConnection> opened =
-            run_.tryConnection(connectionName(connection), values.host, values.database, values.user,
-                               values.password, true, connection == Connection::Common);
+            run_.tryConnection(connectionName(connection), values.host, values.database, values.user, values.password,
+                               true, connection == Connection::Common);
         if (!opened)
             throw NotConnected();
         if (connection == Connection::Common)
@@ -196,8 +191,8 @@ public:
     }
     bool logInMaster(const ConnectionValues &values) override
     {
-        return run_.tryConnection(QStringLiteral("master"), values.host, values.database, values.user,
-                                  values.password, false, false)
+        return run_.tryConnection(QStringLiteral("master"), values.host, values.database, values.user, values.password,
+                                  false, false)
             != nullptr;
     }
     void warn(const QString &text) override { run_.report_.warnings.append(text); }

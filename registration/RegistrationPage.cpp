@@ -31,15 +31,24 @@ struct ListField {
 };
 using P = RegistrationPage;
 const ListField ListFields[] = {
-    {"cmbCmnConnector", &P::cmbCmnConnector},   {"cmbQVXConnector", &P::cmbQVXConnector},
-    {"cmbLocConnector", &P::cmbLocConnector},   {"cmbServerCategory", &P::cmbServerCategory},
-    {"cmbWH", &P::cmbWH},                       {"cmbSignPadType", &P::cmbSignPadType},
-    {"cmbBDDevice", &P::cmbBDDevice},           {"cmbPoleBaudRate", &P::cmbPoleBaudRate},
-    {"cmbPoleByteSize", &P::cmbPoleByteSize},   {"cmbPoleStopBits", &P::cmbPoleStopBits},
-    {"cmbPoleParity", &P::cmbPoleParity},       {"cmbScaleBaudRate", &P::cmbScaleBaudRate},
-    {"cmbScaleDataBits", &P::cmbScaleDataBits}, {"cmbScaleStopBits", &P::cmbScaleStopBits},
-    {"cmbScaleParity", &P::cmbScaleParity},     {"cmbScaleMachine", &P::cmbScaleMachine},
-    {"cmbTillAltPrinter1", &P::cmbTillAltPrinter1}, {"cmbTillAltPrinter2", &P::cmbTillAltPrinter2},
+    {"cmbCmnConnector", &P::cmbCmnConnector},
+    {"cmbQVXConnector", &P::cmbQVXConnector},
+    {"cmbLocConnector", &P::cmbLocConnector},
+    {"cmbServerCategory", &P::cmbServerCategory},
+    {"cmbWH", &P::cmbWH},
+    {"cmbSignPadType", &P::cmbSignPadType},
+    {"cmbBDDevice", &P::cmbBDDevice},
+    {"cmbPoleBaudRate", &P::cmbPoleBaudRate},
+    {"cmbPoleByteSize", &P::cmbPoleByteSize},
+    {"cmbPoleStopBits", &P::cmbPoleStopBits},
+    {"cmbPoleParity", &P::cmbPoleParity},
+    {"cmbScaleBaudRate", &P::cmbScaleBaudRate},
+    {"cmbScaleDataBits", &P::cmbScaleDataBits},
+    {"cmbScaleStopBits", &P::cmbScaleStopBits},
+    {"cmbScaleParity", &P::cmbScaleParity},
+    {"cmbScaleMachine", &P::cmbScaleMachine},
+    {"cmbTillAltPrinter1", &P::cmbTillAltPrinter1},
+    {"cmbTillAltPrinter2", &P::cmbTillAltPrinter2},
     {"cmbTillAltPrinter3", &P::cmbTillAltPrinter3},
 };
 
@@ -125,8 +134,9 @@ void OpenStoredSettings(const WorkstationSettings &s, RegistrationPage &page)
     // or as the entry of its code (a port typed by hand, COM12, is in none).
     if (isYesAnyCase(s.PoleAttached)) {
         page.grpPoleDisplay = true;
-        const QString entry =
-            blank(s.PolePort) ? QString() : ChosenEntry(DesignTimeEntries(QStringLiteral("cmbPolePort")), s.PolePort, 1);
+        const QString entry = blank(s.PolePort)
+            ? QString()
+            : ChosenEntry(DesignTimeEntries(QStringLiteral("cmbPolePort")), s.PolePort, 1);
         page.cmbPolePort = entry.isEmpty() ? s.PolePort : entry;
     }
     if (isYesAnyCase(s.ScaleAttached)) {

@@ -198,8 +198,7 @@ const Step Steps[] = {
 
 SaveCheck saveCheck(const Check &c, int number)
 {
-    return {number, QString::fromLatin1(c.name), QString::fromLatin1(c.message), QString::fromLatin1(c.control),
-            c.tab};
+    return {number, QString::fromLatin1(c.name), QString::fromLatin1(c.message), QString::fromLatin1(c.control), c.tab};
 }
 
 } // namespace

@@ -556,8 +556,8 @@ private slots:
             QVERIFY(!Console::commonConnected(*window_));
             QVERIFY(!find<QLabel>("lblCOmmonStatus")->isVisibleTo(window_.get()));
         } else if (action == u"dbhost") {
-            Console::list(*window_, "cmbTillDBName").addItem(
-                QStringLiteral("Retail"), {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), dead});
+            Console::list(*window_, "cmbTillDBName")
+                .addItem(QStringLiteral("Retail"), {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), dead});
             combo("cmbTillDBName")->setCurrentIndex(0);
             press("btnConnectDBHost");
             QCOMPARE(panel1(), QString());
@@ -596,8 +596,9 @@ private slots:
         edit("edLocDBName")->setText(QStringLiteral("QVXTill"));
         edit("edLocUser")->setText(SandboxServer::demoUser());
         edit("edLocPswd")->setText(SandboxServer::demoPassword());
-        Console::list(*window_, "cmbTillDBName").addItem(
-            QStringLiteral("Retail"), {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), server_.server()});
+        Console::list(*window_, "cmbTillDBName")
+            .addItem(QStringLiteral("Retail"),
+                     {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), server_.server()});
         combo("cmbTillDBName")->setCurrentIndex(0);
         QString shown;
         if (button == u"btnSave")
@@ -663,8 +664,8 @@ private slots:
         QCOMPARE(combo("cmbQVXConnector")->currentText(), QStringLiteral("MSOLEDBSQL - Microsoft Driver > 2025"));
 
         // A name with a quote goes to the server with the quote doubled; no row changes nothing else.
-        Console::list(*window_, "cmbTillDBName").addItem(
-            QStringLiteral("Odd"), {QStringLiteral("Odd"), QStringLiteral("O'Brien"), QStringLiteral("h")});
+        Console::list(*window_, "cmbTillDBName")
+            .addItem(QStringLiteral("Odd"), {QStringLiteral("Odd"), QStringLiteral("O'Brien"), QStringLiteral("h")});
         chooseLogInDatabase(QStringLiteral("O'Brien"));
         QCOMPARE(Console::tillDBName(*window_), QStringLiteral("O'Brien"));
         QCOMPARE(edit("edBranch")->text(), QStringLiteral("JHB"));

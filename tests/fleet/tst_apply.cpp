@@ -328,7 +328,8 @@ private slots:
         for (const ApplyConnection &c : report.connections)
             QVERIFY2(c.state == ApplyConnection::Ok, qPrintable(c.name + u' ' + c.message));
         const QString file = QString::fromLatin1(readAll(settingsFile(driveC)));
-        const QString stored = file.section(QStringLiteral("[%1]\r\n").arg(section), 1).section(QStringLiteral("\r\n["), 0, 0);
+        const QString stored =
+            file.section(QStringLiteral("[%1]\r\n").arg(section), 1).section(QStringLiteral("\r\n["), 0, 0);
         QVERIFY2(stored.contains(QStringLiteral("\r\nUser=%1\r\nPswd=%2\r\n").arg(defaultLogIn[0], defaultLogIn[1])),
                  qPrintable(stored));
     }

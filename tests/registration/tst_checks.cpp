@@ -33,13 +33,18 @@ RegistrationPage complete()
 
 QString *fieldNamed(RegistrationPage &p, const QString &name)
 {
-    const std::pair<const char *, QString *> fields[] = {
-        {"cmbCmnConnector", &p.cmbCmnConnector}, {"cmbQVXConnector", &p.cmbQVXConnector},
-        {"cmbLocConnector", &p.cmbLocConnector}, {"edCommonHost", &p.edCommonHost},
-        {"edCommonDBName", &p.edCommonDBName},   {"edTillHost", &p.edTillHost},
-        {"sTillDBName", &p.sTillDBName},         {"edCO", &p.edCO},
-        {"edBranch", &p.edBranch},               {"edCardDeviceSerialID", &p.edCardDeviceSerialID},
-        {"cmbPolePort", &p.cmbPolePort},         {"cmbScalePort", &p.cmbScalePort}};
+    const std::pair<const char *, QString *> fields[] = {{"cmbCmnConnector", &p.cmbCmnConnector},
+                                                         {"cmbQVXConnector", &p.cmbQVXConnector},
+                                                         {"cmbLocConnector", &p.cmbLocConnector},
+                                                         {"edCommonHost", &p.edCommonHost},
+                                                         {"edCommonDBName", &p.edCommonDBName},
+                                                         {"edTillHost", &p.edTillHost},
+                                                         {"sTillDBName", &p.sTillDBName},
+                                                         {"edCO", &p.edCO},
+                                                         {"edBranch", &p.edBranch},
+                                                         {"edCardDeviceSerialID", &p.edCardDeviceSerialID},
+                                                         {"cmbPolePort", &p.cmbPolePort},
+                                                         {"cmbScalePort", &p.cmbScalePort}};
     for (const auto &[field, value] : fields)
         if (name == QLatin1String(field))
             return value;
@@ -64,30 +69,38 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("tab");
         QTest::newRow("device serial") << QStringList{"edCardDeviceSerialID", "cmbCmnConnector"} << "rbSerialNo" << 1
-                                       << "Enter the Device Serial ID" << "edCardDeviceSerialID" << 1;
-        QTest::newRow("common connector") << QStringList{"cmbCmnConnector", "edBranch"} << "" << 2
-                                          << "Select the Common DB Connection Driver" << "cmbCmnConnector" << 0;
+                                       << "Enter the Device Serial ID"
+                                       << "edCardDeviceSerialID" << 1;
+        QTest::newRow("common connector")
+            << QStringList{"cmbCmnConnector", "edBranch"} << "" << 2 << "Select the Common DB Connection Driver"
+            << "cmbCmnConnector" << 0;
         QTest::newRow("till connector") << QStringList{"cmbQVXConnector", "edCommonHost"} << "" << 3
-                                        << "Select the Database Connection Driver" << "cmbQVXConnector" << 0;
+                                        << "Select the Database Connection Driver"
+                                        << "cmbQVXConnector" << 0;
         QTest::newRow("local connector") << QStringList{"cmbLocConnector"} << "" << 4
-                                         << "Select the Local DB Connection Driver" << "cmbLocConnector" << 0;
+                                         << "Select the Local DB Connection Driver"
+                                         << "cmbLocConnector" << 0;
         QTest::newRow("common host") << QStringList{"edCommonHost", "edCommonDBName"} << "" << 5
-                                     << "Enter the Common Database HOST Name" << "edCommonHost" << 0;
-        QTest::newRow("common database") << QStringList{"edCommonDBName"} << "" << 6
-                                         << "Enter the Common Database Name" << "edCommonDBName" << 0;
+                                     << "Enter the Common Database HOST Name"
+                                     << "edCommonHost" << 0;
+        QTest::newRow("common database") << QStringList{"edCommonDBName"} << "" << 6 << "Enter the Common Database Name"
+                                         << "edCommonDBName" << 0;
         QTest::newRow("log-in host") << QStringList{"edTillHost", "sTillDBName"} << "" << 7
-                                     << "Enter the Default Till Log-In HOST Name" << "edTillHost" << 0;
+                                     << "Enter the Default Till Log-In HOST Name"
+                                     << "edTillHost" << 0;
         QTest::newRow("log-in database") << QStringList{"sTillDBName", "edCO"} << "" << 8
-                                         << "Enter the Default Till Database User Code" << "cmbTillDBName" << 0;
+                                         << "Enter the Default Till Database User Code"
+                                         << "cmbTillDBName" << 0;
         QTest::newRow("company") << QStringList{"edCO", "edBranch"} << "" << 9 << "Enter the Default Till Company"
                                  << "cmbTillDBName" << 0;
         QTest::newRow("branch") << QStringList{"edBranch"} << "" << 10 << "Enter the Default Till Branch"
                                 << "cmbTillDBName" << 0;
-        QTest::newRow("pole port") << QStringList{"cmbPolePort", "cmbScalePort"}
-                                   << "grpPoleDisplay grpScaleAttached" << 11
-                                   << "The Display Pole Port must be Entered" << "cmbPolePort" << 1;
+        QTest::newRow("pole port") << QStringList{"cmbPolePort", "cmbScalePort"} << "grpPoleDisplay grpScaleAttached"
+                                   << 11 << "The Display Pole Port must be Entered"
+                                   << "cmbPolePort" << 1;
         QTest::newRow("scale port") << QStringList{"cmbScalePort"} << "grpScaleAttached" << 12
-                                    << "The Scale Port must be Entered" << "cmbScalePort" << 1;
+                                    << "The Scale Port must be Entered"
+                                    << "cmbScalePort" << 1;
     }
     void firstBlankEntryFails()
     {
