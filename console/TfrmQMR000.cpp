@@ -59,14 +59,14 @@ TfrmQMR000::TfrmQMR000(AppContext &context, QWidget *parent)
     setWindowTitle(QStringLiteral("Workstation Registration"));
     resize(1000, 700);
     guard_ = new OperatorGuard(this);
-    guard_->closeNow = [this] {
+    connect(guard_, &OperatorGuard::closeNow, this, [this] {
         if (!closing_)
             close();
-    };
-    guard_->revealWindow = [this] {
+    });
+    connect(guard_, &OperatorGuard::revealWindow, this, [this] {
         if (accepted_ && !isVisible() && !closing_)
             QMainWindow::setVisible(true);
-    };
+    });
 }
 
 void TfrmQMR000::buildWindow()

@@ -122,10 +122,6 @@ void ValueList::clear()
 void ValueList::addItem(const QString &text, const QStringList &columns)
 {
     items_.append({text, columns});
-    // Entries arriving in an empty list select the first, as in a drop-down
-    // list on the screen; a loader that wants none selected says so.
-    if (items_.size() == 1 && current_ < 0)
-        current_ = 0;
 }
 
 QString ValueList::itemText(int index) const
