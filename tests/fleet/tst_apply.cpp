@@ -334,6 +334,18 @@ private slots:
                  qPrintable(stored));
     }
 
+    // No server category on the page: after connect-common the category list
+    // shows none, as on the console, and none is stored.
+    void noServerCategoryStoresNone()
+    {
+        const QString driveC = newDriveC();
+        Page page = validPage();
+        page.remove(QStringLiteral("Common.SvrCat"));
+        const ApplyReport report = apply(driveC, profileText(page));
+        QCOMPARE(report.error + report.refusal, QString());
+        QVERIFY(readAll(settingsFile(driveC)).contains("\r\nSvrCat=\r\n"));
+    }
+
     // "Register OPEN SSL Library" ticked on the page: the libraries are placed
     // after the file is written, as on Save; a failure refuses with its text.
     void libraries()
