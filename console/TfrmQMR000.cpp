@@ -20,17 +20,14 @@
 #include "core/OperatorGate.h"
 #include "core/TextRoutines.h"
 #include "db/Sessions.h"
-#include "db/SqlClient.h"
 #include "platform/Platform.h"
 #include "registration/ConnectActions.h"
 #include "registration/ConsoleReaders.h"
-#include "registration/PageLists.h"
 #include "registration/SettingsSteps.h"
 #include "registration/ValidateEntries.h"
 #include "settings/SettingsFile.h"
 #include "ui_TfrmQMR000.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QScopeGuard>
 
@@ -183,7 +180,7 @@ void TfrmQMR000::showError(const QString &text)
     context_.dialogs.errorBox(text);
 }
 
-// ---------------------------------------------------------------- the page value
+// ---------------------------------------------------------------- defaults
 
 DefaultCredentials TfrmQMR000::defaultCredentials() const
 {

@@ -334,6 +334,24 @@ private slots:
                  qPrintable(stored));
     }
 
+    // A stored connector that the list does not offer stands as an entry of
+    // its own, as on the console, and is kept when the page names none; one
+    // the page names is chosen from the list (refusals, "4 local driver").
+    void storedConnectorTheListLacksIsKept()
+    {
+        const QString driveC = newDriveC();
+        QVERIFY(QDir().mkpath(driveC + SettingsDir));
+        QFile stored(settingsFile(driveC));
+        QVERIFY(stored.open(QIODevice::WriteOnly));
+        stored.write("[Local]\r\nConnector=ODBC18\r\n");
+        stored.close();
+        Page page = validPage();
+        page.remove(QStringLiteral("Local.Connector"));
+        const ApplyReport report = apply(driveC, profileText(page), false);
+        QCOMPARE(report.error + report.refusal, QString());
+        QVERIFY(readAll(settingsFile(driveC)).contains("[Local]\r\nConnector=ODBC18\r\n"));
+    }
+
     // No server category on the page: after connect-common the category list
     // shows none, as on the console, and none is stored.
     void noServerCategoryStoresNone()
