@@ -10,8 +10,7 @@ class TsData {
 public:
     TsData();
     static constexpr int IconSize = 16;
-    // The main image list; entries are addressed by position.
-    const QList<QImage> &images() const { return images_; }
+    // An entry of the main image list, addressed by position.
     QImage image(int index) const { return images_.value(index); }
 
 private:

@@ -9,10 +9,11 @@
 
 #include "app/ComboPickList.h"
 #include "app/TfrmCMN990.h"
-#include "console/ConnectionsPage.h"
+#include "console/ConsoleConnectFace.h"
 #include "console/TfrmQMR000.h"
 #include "support/ConsoleAccess.h"
 #include "core/AppContext.h"
+#include "core/MessageWindows.h"
 #include "db/OdbcClient.h"
 #include "core/WorkstationSettings.h"
 #include "lists/SysLoadCommon.h"
@@ -172,6 +173,7 @@ public:
                 "connect-common did not complete cleanly");
     }
     QString driver() { return test_.context().config.odbcDriver; }
+    AppContext &context() { return test_.context(); }
     WorkstationSettings &settings() { return test_.context().settings; }
 
     template <typename T> T *child(const char *name)
@@ -186,7 +188,7 @@ public:
     // record lookup its change action runs.
     void chooseLogInDatabase(const QString &database)
     {
-        PickList &list = *TfrmQMR000::TestAccess::page0(*window)->tillDBName;
+        PickList &list = TfrmQMR000::TestAccess::list(*window, "cmbTillDBName");
         for (int i = 0; i < list.count(); ++i) {
             if (list.columnText(i, 1) == database) {
                 list.setCurrentIndex(i);
@@ -198,7 +200,7 @@ public:
     }
 
     // The page as Save hands it to the settings writer once the checks passed.
-    SettingsPage settingsPage() { return window->currentSettingsPage(); }
+    SettingsPage settingsPage() { return TfrmQMR000::TestAccess::settingsPage(*window); }
 
     std::unique_ptr<TfrmQMR000> window;
 
@@ -355,19 +357,18 @@ void rowFigures(const Options &o, const QString &driveC, std::vector<Figure> &fi
         mine.push_back(Interleave(
             QStringLiteral("rows into a QComboBox ") + size, QStringLiteral("-"), n,
             [&] {
-                slc_LoadCombo(QStringLiteral("vcSvrCategory"),
-                              *TfrmQMR000::TestAccess::page0(*console.window)->serverCategory, QStringLiteral("N"),
-                              QString(), QString());
-                require(TfrmQMR000::TestAccess::page0(*console.window)->serverCategory->count() == rows + 4,
-                        "category count");
+                PickList &categories = TfrmQMR000::TestAccess::list(*console.window, "cmbServerCategory");
+                slc_LoadCombo(QStringLiteral("vcSvrCategory"), categories, QStringLiteral("N"), QString(), QString());
+                require(categories.count() == rows + 4, "category count");
             },
             [&] { require(bare.commonDb.fetchAll(categoriesSql) == rows + 4, "bare categories"); }));
         mine.push_back(Interleave(
             QStringLiteral("rows into the three-column list ") + size, QStringLiteral("-"), n,
             [&] {
-                console.window->LoadDatabases();
-                require(TfrmQMR000::TestAccess::page0(*console.window)->tillDBName->count() == rows + 3,
-                        "database count");
+                PickList &databases = TfrmQMR000::TestAccess::list(*console.window, "cmbTillDBName");
+                ReadDatabases(SessionRows(console.context(), Connection::Common), ShowSystemError, databases,
+                              console.text("edTillHost"), TfrmQMR000::TestAccess::tillDBName(*console.window));
+                require(databases.count() == rows + 3, "database count");
             },
             [&] { require(bare.commonDb.fetchAll(databasesSql) == rows + 3, "bare databases"); }));
 
@@ -436,7 +437,7 @@ void machineFigures(const Options &o, const QString &driveC, std::vector<Figure>
         const std::u16string company = u16(BuildOdbcConnectionString(console.driver(), companyParams));
         const std::u16string warehousesSql = u16(WarehousesSql);
         BareOdbc bare;
-        PickList &warehouses = *TfrmQMR000::TestAccess::page0(*console.window)->warehouse;
+        PickList &warehouses = TfrmQMR000::TestAccess::list(*console.window, "cmbWH");
         auto *warehouseCombo = console.child<QComboBox>("cmbWH");
         auto *status = console.child<QLabel>("lblTillDBStatus");
         const QString fromWarehouses = QStringLiteral("FROM SYSWH");

@@ -11,7 +11,6 @@
 #include "StepProbe.h"
 
 #include "app/TfrmCMN990.h"
-#include "console/ConnectionsPage.h"
 #include "console/TfrmQMR000.h"
 #include "core/PickList.h"
 #include "support/ConsoleAccess.h"
@@ -75,14 +74,14 @@ int main(int argc, char **argv)
     set("edCommonPswd", SandboxServer::demoPassword());
     QCoreApplication::processEvents();
 
-    ConnectionsPage &page = *TfrmQMR000::TestAccess::page0(window);
+    const auto count = [&window](const char *list) { return TfrmQMR000::TestAccess::list(window, list).count(); };
     const auto clean = [&test] { return test.dialogs.errorBoxes.isEmpty() && test.dialogs.messageBoxes.isEmpty(); };
     const auto f9 = [&]() -> int {
         QTest::keyClick(&window, Qt::Key_F9);
         if (!TfrmQMR000::TestAccess::commonConnected(window) || !clean())
             return -1;
-        return page.cmnConnector->count() + page.qvxConnector->count() + page.locConnector->count()
-            + page.tillDBName->count() + page.serverCategory->count();
+        return count("cmbCmnConnector") + count("cmbQVXConnector") + count("cmbLocConnector") + count("cmbTillDBName")
+            + count("cmbServerCategory");
     };
     bool ok = bench::ProbeStep("F9", counter, f9) > 0;
     if (repeat) {
@@ -91,7 +90,7 @@ int main(int argc, char **argv)
     } else if (ok) {
         // The operator's choice of a log-in database (its record fills the
         // page), a stored log-in warehouse, then F5.
-        PickList &databases = *page.tillDBName;
+        PickList &databases = TfrmQMR000::TestAccess::list(window, "cmbTillDBName");
         int chosen = -1;
         for (int i = 0; i < databases.count() && chosen < 0; ++i)
             if (databases.columnText(i, 1) == u"QVXCompany01")
@@ -107,8 +106,8 @@ int main(int argc, char **argv)
                 && bench::ProbeStep("F5", counter,
                                     [&]() -> int {
                                         QTest::keyClick(&window, Qt::Key_F5);
-                                        return clean() && page.warehouse->currentIndex() > 0 ? page.warehouse->count()
-                                                                                             : -1;
+                                        PickList &warehouses = TfrmQMR000::TestAccess::list(window, "cmbWH");
+                                        return clean() && warehouses.currentIndex() > 0 ? warehouses.count() : -1;
                                     })
                     > 0;
         }

@@ -3,7 +3,7 @@
 #include "app/ComboPickList.h"
 #include "app/InputStyles.h"
 #include "console/EnterAsTab.h"
-#include "core/TextRoutines.h"
+#include "registration/RegistrationPage.h"
 #include "ui_CashGuardPrintersPage.h"
 
 #include <QComboBox>
@@ -16,26 +16,18 @@ namespace qmr {
 
 namespace {
 
-const QString Yes = QStringLiteral("Y");
 // Characters the operator may type into the connection boxes.
 constexpr int ComPortTypedLimit = 10;
 constexpr int AddressTypedLimit = 15;
 constexpr int PortTypedLimit = 10;
 
-void selectTextIfSet(QComboBox *combo, const QString &value)
-{
-    if (TrimBlanks(value).isEmpty())
-        return;
-    ComboPickList list(combo);
-    SelectComboItem(value, list, 0);
-}
-
 } // namespace
 
-CashGuardPrintersPage::CashGuardPrintersPage(AppContext &context, QWidget *parent)
-    : QWidget(parent), ui(new Ui::CashGuardPrintersPage), context_(context)
+CashGuardPrintersPage::CashGuardPrintersPage(QWidget *parent) : QWidget(parent), ui(new Ui::CashGuardPrintersPage)
 {
     ui->setupUi(this);
+    for (QComboBox *combo : {ui->cmbTillAltPrinter1, ui->cmbTillAltPrinter2, ui->cmbTillAltPrinter3})
+        lists_[combo->objectName()] = std::make_unique<ComboPickList>(combo);
 
     // The cash-guard boxes take what the device's set-up sheet says in capitals.
     // The address box takes 15 characters, so that every IPv4 address fits.
@@ -63,59 +55,45 @@ void CashGuardPrintersPage::addPrinters(const QStringList &printers)
             combo->addItem(printer);
 }
 
-void CashGuardPrintersPage::openCashGuard(const WorkstationSettings &s)
+PickList *CashGuardPrintersPage::pickList(const QString &control) const
 {
-    if (s.DeviceActive == Yes)
+    const auto found = lists_.find(control);
+    return found == lists_.end() ? nullptr : found->second.get();
+}
+
+void CashGuardPrintersPage::show(const RegistrationPage &page)
+{
+    if (page.grpCashGuard)
         ui->grpCashGuard->setChecked(true);
-    ui->edCGInitSettings->setText(s.DeviceIni);
+    ui->edCGInitSettings->setText(page.edCGInitSettings);
     // Only the opening decides which connection boxes are usable; a box
     // disabled here stays disabled while the group is ticked and unticked.
-    if (s.DeviceUseCP == Yes) {
+    if (page.rbCGComPort) {
         ui->rbCGComPort->setChecked(true);
         ui->edCGComPort->setEnabled(true);
         ui->edCGIPAddress->setEnabled(false);
         ui->edCGIPPort->setEnabled(false);
-        ShowWholeText(ui->edCGComPort, s.DeviceCP, ComPortTypedLimit);
     }
-    if (s.DeviceUseIP == Yes) {
+    if (page.rbCGTcpIP) {
         ui->rbCGTcpIP->setChecked(true);
         ui->edCGIPAddress->setEnabled(true);
         ui->edCGIPPort->setEnabled(true);
         ui->edCGComPort->setEnabled(false);
-        ShowWholeText(ui->edCGIPAddress, s.DeviceIPAddr, AddressTypedLimit);
-        ShowWholeText(ui->edCGIPPort, s.DeviceIPPort, PortTypedLimit);
     }
+    ShowWholeText(ui->edCGComPort, page.edCGComPort, ComPortTypedLimit);
+    ShowWholeText(ui->edCGIPAddress, page.edCGIPAddress, AddressTypedLimit);
+    ShowWholeText(ui->edCGIPPort, page.edCGIPPort, PortTypedLimit);
 }
 
-void CashGuardPrintersPage::openAltPrinters(const WorkstationSettings &s)
+void CashGuardPrintersPage::read(RegistrationPage &page) const
 {
-    selectTextIfSet(ui->cmbTillAltPrinter1, s.AltPrinter1);
-    selectTextIfSet(ui->cmbTillAltPrinter2, s.AltPrinter2);
-    selectTextIfSet(ui->cmbTillAltPrinter3, s.AltPrinter3);
-}
-
-void CashGuardPrintersPage::takeAltPrinters(WorkstationSettings &s)
-{
-    s.AltPrinter1 = ui->cmbTillAltPrinter1->currentText();
-    s.AltPrinter2 = ui->cmbTillAltPrinter2->currentText();
-    s.AltPrinter3 = ui->cmbTillAltPrinter3->currentText();
-}
-
-void CashGuardPrintersPage::takeCashGuard(WorkstationSettings &s)
-{
-    if (!ui->grpCashGuard->isChecked())
-        return;
-    s.DeviceActive = Yes;
-    s.DeviceIni = ui->edCGInitSettings->text();
-    if (ui->rbCGComPort->isChecked()) {
-        s.DeviceUseCP = Yes;
-        s.DeviceCP = ui->edCGComPort->text();
-    }
-    if (ui->rbCGTcpIP->isChecked()) {
-        s.DeviceUseIP = Yes;
-        s.DeviceIPAddr = ui->edCGIPAddress->text();
-        s.DeviceIPPort = ui->edCGIPPort->text();
-    }
+    page.grpCashGuard = ui->grpCashGuard->isChecked();
+    page.edCGInitSettings = ui->edCGInitSettings->text();
+    page.rbCGComPort = ui->rbCGComPort->isChecked();
+    page.rbCGTcpIP = ui->rbCGTcpIP->isChecked();
+    page.edCGComPort = ui->edCGComPort->text();
+    page.edCGIPAddress = ui->edCGIPAddress->text();
+    page.edCGIPPort = ui->edCGIPPort->text();
 }
 
 } // namespace qmr

@@ -1,13 +1,14 @@
 #pragma once
 // The second "Peripheral Devices" tab (objectName "pgPage3"): cash guard,
-// alternate printers and second monitor. Like the first, it moves each group
-// between the settings record and its controls one step at a time.
-
-#include "core/WorkstationSettings.h"
+// alternate printers and second monitor. Like the first, it moves the
+// registration page value between its controls and the value.
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <map>
+#include <memory>
 
 namespace Ui {
 class CashGuardPrintersPage;
@@ -15,26 +16,29 @@ class CashGuardPrintersPage;
 
 namespace qmr {
 
-class AppContext;
+class ComboPickList;
+class PickList;
+struct RegistrationPage;
 
 class CashGuardPrintersPage : public QWidget {
     Q_OBJECT
 public:
-    explicit CashGuardPrintersPage(AppContext &context, QWidget *parent = nullptr);
+    explicit CashGuardPrintersPage(QWidget *parent = nullptr);
     ~CashGuardPrintersPage() override;
 
-    Ui::CashGuardPrintersPage *ui;
+    // The page's choose-only list of that control name, null for another name.
+    PickList *pickList(const QString &control) const;
 
     // The three alternate-printer lists: an empty entry, then each printer.
     void addPrinters(const QStringList &printers);
-    void openCashGuard(const WorkstationSettings &s); // DeviceActive, DeviceIni, DeviceUseCP/IP and their boxes
-    void openAltPrinters(const WorkstationSettings &s); // AltPrinter1..3 selected by text
-
-    void takeAltPrinters(WorkstationSettings &s);
-    void takeCashGuard(WorkstationSettings &s);
+    // The opening's move of the value onto the controls: the cash guard's
+    // tick, its settings and which of its connection boxes are usable.
+    void show(const RegistrationPage &page);
+    void read(RegistrationPage &page) const;
 
 private:
-    AppContext &context_;
+    Ui::CashGuardPrintersPage *ui;
+    std::map<QString, std::unique_ptr<ComboPickList>> lists_;
 };
 
 } // namespace qmr

@@ -6,17 +6,18 @@
 
 namespace qmr {
 
-ConnStringMemos::ConnStringMemos(QPlainTextEdit *common, QPlainTextEdit *quorvex, QPlainTextEdit *till)
+ConnStringMemos::ConnStringMemos(QPlainTextEdit *common, QPlainTextEdit *logIn, QPlainTextEdit *local)
 {
-    memos_[Common].box = common;
-    memos_[Quorvex].box = quorvex;
-    memos_[Till].box = till;
+    memos_[int(Connection::Common)].box = common;
+    memos_[int(Connection::LogIn)].box = logIn;
+    memos_[int(Connection::Local)].box = local;
 }
 
-void ConnStringMemos::set(Memo memo, const QString &connString, const QString &password)
+void ConnStringMemos::set(Connection connection, const QString &connString, const QString &password)
 {
-    memos_[memo].raw = connString;
-    memos_[memo].masked = MaskedConnectString(connString, password);
+    Shown &memo = memos_[int(connection)];
+    memo.raw = connString;
+    memo.masked = MaskedConnectString(connString, password);
 }
 
 void ConnStringMemos::show(bool reveal)

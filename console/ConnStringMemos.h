@@ -1,7 +1,9 @@
 #pragma once
 // The three memos of the "Connection Strings" tab: each shows the last
-// connection string its session built, the password as "#"s while the
-// password boxes are masked.
+// connection string its connection's session built, the password as "#"s
+// while the password boxes are masked.
+
+#include "registration/ConnectActions.h"
 
 #include <QString>
 
@@ -11,12 +13,12 @@ namespace qmr {
 
 class ConnStringMemos {
 public:
-    enum Memo { Common, Quorvex, Till };
-
-    ConnStringMemos(QPlainTextEdit *common, QPlainTextEdit *quorvex, QPlainTextEdit *till);
+    // The memos of the common, log-in and local connections (memCommon,
+    // memQuorvex, memTill).
+    ConnStringMemos(QPlainTextEdit *common, QPlainTextEdit *logIn, QPlainTextEdit *local);
 
     // The string a session built, with the password it was built with.
-    void set(Memo memo, const QString &connString, const QString &password);
+    void set(Connection connection, const QString &connString, const QString &password);
     // Shows each memo's string, in full or masked.
     void show(bool reveal);
 

@@ -2,12 +2,8 @@
 
 #include "app/InputStyles.h"
 #include "console/EnterAsTab.h"
-#include "core/TextRoutines.h"
-#include "core/WorkstationSettings.h"
-#include "db/ConnectString.h"
-#include "registration/ConnectionChecks.h"
-#include "registration/ConsoleReaders.h"
-#include "settings/SettingsFile.h"
+#include "registration/PageLists.h"
+#include "registration/RegistrationPage.h"
 #include "ui_ConnectionsPage.h"
 
 #include <QComboBox>
@@ -19,11 +15,44 @@
 #include <QPalette>
 
 #include <tuple>
+#include <vector>
 
 namespace qmr {
 
 namespace {
+
 constexpr const char *TypedLimitProperty = "qmrTypedLimit";
+
+using Box = std::pair<QLineEdit *, QString RegistrationPage::*>;
+using P = RegistrationPage;
+
+// The boxes the value keeps (the identity boxes apart).
+std::vector<Box> boxesOf(const ::Ui::ConnectionsPage &ui)
+{
+    return {{ui.edCommonHost, &P::edCommonHost},
+            {ui.edCommonDBName, &P::edCommonDBName},
+            {ui.edCommonUser, &P::edCommonUser},
+            {ui.edCommonPswd, &P::edCommonPswd},
+            {ui.edTillHost, &P::edTillHost},
+            {ui.edTillUser, &P::edTillUser},
+            {ui.edTillPswd, &P::edTillPswd},
+            {ui.edCurrTillDBName, &P::edCurrTillDBName},
+            {ui.edCO, &P::edCO},
+            {ui.edBranch, &P::edBranch},
+            {ui.edTillLoginWH, &P::edTillLoginWH},
+            {ui.edLocHost, &P::edLocHost},
+            {ui.edLocUser, &P::edLocUser},
+            {ui.edLocPswd, &P::edLocPswd},
+            {ui.edLocDBName, &P::edLocDBName},
+            {ui.edKestrix, &P::edKestrix}};
+}
+
+std::vector<Box> credentialsOf(const ::Ui::ConnectionsPage &ui)
+{
+    return {{ui.edCommonUser, &P::edCommonUser}, {ui.edCommonPswd, &P::edCommonPswd}, {ui.edTillUser, &P::edTillUser},
+            {ui.edTillPswd, &P::edTillPswd},     {ui.edLocUser, &P::edLocUser},       {ui.edLocPswd, &P::edLocPswd}};
+}
+
 } // namespace
 
 void ConnectionsPage::showStored(QLineEdit *box, const QString &text)
@@ -41,14 +70,15 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
         box->setProperty(TypedLimitProperty, box->maxLength());
 
     // The loaded lists keep their entries as plain texts (lists of thousands).
-    cmnConnector = std::make_unique<ComboPickList>(ui->cmbCmnConnector, 1);
-    qvxConnector = std::make_unique<ComboPickList>(ui->cmbQVXConnector, 1);
-    locConnector = std::make_unique<ComboPickList>(ui->cmbLocConnector, 1);
-    serverCategory = std::make_unique<ComboPickList>(ui->cmbServerCategory, 1);
-    tillDBName = std::make_unique<ComboPickList>(ui->cmbTillDBName, 3, QList<int>{250, 100, 100});
-    tillDBName->setVisibleRows(15);
-    warehouse = std::make_unique<ComboPickList>(ui->cmbWH, 1);
-    ui->cmbServerCategory->setCurrentIndex(0);
+    for (QComboBox *combo :
+         {ui->cmbCmnConnector, ui->cmbQVXConnector, ui->cmbLocConnector, ui->cmbServerCategory, ui->cmbWH}) {
+        auto list = std::make_unique<ComboPickList>(combo, 1);
+        FillDesignTimeList(*list, combo->objectName());
+        lists_[combo->objectName()] = std::move(list);
+    }
+    auto databases = std::make_unique<ComboPickList>(ui->cmbTillDBName, 3, QList<int>{250, 100, 100});
+    databases->setVisibleRows(15);
+    lists_[ui->cmbTillDBName->objectName()] = std::move(databases);
     // Long driver descriptions must not widen the window past a till's screen.
     for (QComboBox *combo : findChildren<QComboBox *>()) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -131,101 +161,54 @@ bool ConnectionsPage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// ---------------------------------------------------------------- opening
-
-void ConnectionsPage::openIdentity(const WorkstationSettings &s)
+PickList *ConnectionsPage::pickList(const QString &control) const
 {
-    ui->edMACAddr->setText(s.MACAddress);
-    ui->edMACSerial->setText(s.SerialNo);
-    ui->edMACPCName->setText(s.PCName);
+    const auto found = lists_.find(control);
+    return found == lists_.end() ? nullptr : found->second.get();
 }
 
-void ConnectionsPage::selectFirstConnectors()
+// ---------------------------------------------------------------- the value
+
+void ConnectionsPage::show(const RegistrationPage &page)
 {
-    for (QComboBox *list : {ui->cmbCmnConnector, ui->cmbQVXConnector, ui->cmbLocConnector})
-        list->setCurrentIndex(0);
+    ui->edMACAddr->setText(page.edMACAddr);
+    ui->edMACSerial->setText(page.edMACSerial);
+    ui->edMACPCName->setText(page.edMACPCName);
+    for (const auto &[box, field] : boxesOf(*ui))
+        showStored(box, page.*field);
+    ui->chkAllowDBConnect->setChecked(page.chkAllowDBConnect);
+    ui->chkLocStandAloneTill->setChecked(page.chkLocStandAloneTill);
+    ui->chkRegSSL->setChecked(page.chkRegSSL);
 }
 
-void ConnectionsPage::selectStoredConnectors(const WorkstationSettings &s)
+void ConnectionsPage::read(RegistrationPage &page) const
 {
-    const std::pair<PickList *, QString> stored[] = {{cmnConnector.get(), s.CommonConnector},
-                                                     {qvxConnector.get(), s.TillConnector},
-                                                     {locConnector.get(), s.LocalConnector}};
-    for (const auto &[list, code] : stored) {
-        if (TrimBlanks(code).isEmpty())
-            list->setCurrentIndex(0);
-        else
-            SelectComboItem(code, *list, 1);
-    }
+    page.edMACAddr = ui->edMACAddr->text();
+    page.edMACSerial = ui->edMACSerial->text();
+    page.edMACPCName = ui->edMACPCName->text();
+    for (const auto &[box, field] : boxesOf(*ui))
+        page.*field = box->text();
+    page.chkAllowDBConnect = ui->chkAllowDBConnect->isChecked();
+    page.chkLocStandAloneTill = ui->chkLocStandAloneTill->isChecked();
+    page.chkRegSSL = ui->chkRegSSL->isChecked();
 }
 
-void ConnectionsPage::fillDefaultCredentials(const QString &user, const QString &password)
+void ConnectionsPage::showCredentials(const RegistrationPage &page)
 {
-    const std::pair<QLineEdit *, QLineEdit *> boxes[] = {
-        {ui->edCommonUser, ui->edCommonPswd}, {ui->edTillUser, ui->edTillPswd}, {ui->edLocUser, ui->edLocPswd}};
-    for (const auto &[userBox, passwordBox] : boxes) {
-        if (TrimBlanks(userBox->text()).isEmpty())
-            userBox->setText(user);
-        if (TrimBlanks(passwordBox->text()).isEmpty())
-            passwordBox->setText(password);
-    }
+    for (const auto &[box, field] : credentialsOf(*ui))
+        if (box->text() != page.*field)
+            box->setText(page.*field);
 }
 
-void ConnectionsPage::openConnections(const WorkstationSettings &s)
+void ConnectionsPage::showLogInDetails(const RegistrationPage &page)
 {
-    const std::pair<QLineEdit *, const QString &> boxes[] = {
-        {ui->edCommonHost, s.CommonHost},     {ui->edCommonUser, s.CommonUser}, {ui->edCommonPswd, s.CommonPswd},
-        {ui->edCommonDBName, s.CommonDBName}, {ui->edLocHost, s.LocalHost},     {ui->edLocUser, s.LocalUser},
-        {ui->edLocPswd, s.LocalPswd},         {ui->edLocDBName, s.LocalDBName}, {ui->edTillHost, s.TillHost},
-        {ui->edTillUser, s.TillUser},         {ui->edTillPswd, s.TillPswd},     {ui->edCO, s.TillCO},
-        {ui->edBranch, s.TillBranch},         {ui->edKestrix, s.TillKestrix}};
-    for (const auto &[box, text] : boxes)
-        showStored(box, text);
-}
-
-void ConnectionsPage::openStoredListEntries(const WorkstationSettings &s)
-{
-    const std::pair<PickList *, QString> stored[] = {{cmnConnector.get(), s.CommonConnector},
-                                                     {qvxConnector.get(), s.TillConnector},
-                                                     {locConnector.get(), s.LocalConnector},
-                                                     {serverCategory.get(), s.CommonSvrCat},
-                                                     {warehouse.get(), s.TillLoginWH}};
-    for (const auto &[list, code] : stored) {
-        if (TrimBlanks(code).isEmpty())
-            continue;
-        int found = FindComboItem(code, *list, 1);
-        if (found < 0) {
-            // A code the list does not know yet stands as its own entry.
-            list->addItem(TrimBlanks(code));
-            found = list->count() - 1;
-        }
-        list->setCurrentIndex(found);
-    }
-}
-
-void ConnectionsPage::openLoginWarehouse(const WorkstationSettings &s)
-{
-    showStored(ui->edTillLoginWH, s.TillLoginWH);
-}
-
-void ConnectionsPage::openLoginDatabase(const WorkstationSettings &s)
-{
-    showStored(ui->edCurrTillDBName, s.TillDBName);
-    ui->chkAllowDBConnect->setChecked(s.TillAllowDBConnect == u"Y");
-    ui->chkLocStandAloneTill->setChecked(s.LocalStandAloneTill == u"Y");
-}
-
-void ConnectionsPage::openMachineRecord(const MachineRecord &record)
-{
-    // The record's values are copied as read.
-    showStored(ui->edTillHost, record.host);
-    showStored(ui->edTillUser, record.user);
-    showStored(ui->edTillPswd, record.password);
-    showStored(ui->edCO, record.company);
-    showStored(ui->edBranch, record.branch);
-    // A blank driver code leaves the driver list as it is.
-    if (!TrimBlanks(record.connector).isEmpty())
-        SelectComboItem(record.connector, *qvxConnector, 1);
+    const Box boxes[] = {{ui->edTillHost, &P::edTillHost},
+                         {ui->edTillUser, &P::edTillUser},
+                         {ui->edTillPswd, &P::edTillPswd},
+                         {ui->edCO, &P::edCO},
+                         {ui->edBranch, &P::edBranch}};
+    for (const auto &[box, field] : boxes)
+        showStored(box, page.*field);
 }
 
 void ConnectionsPage::focusCommonHost()
@@ -238,201 +221,27 @@ void ConnectionsPage::focusCompany()
     ui->edCO->setFocus(Qt::OtherFocusReason);
 }
 
-// ---------------------------------------------------------------- entries
-
-QString ConnectionsPage::commonHost() const
-{
-    return ui->edCommonHost->text();
-}
-QString ConnectionsPage::commonDBName() const
-{
-    return ui->edCommonDBName->text();
-}
-QString ConnectionsPage::tillHost() const
-{
-    return ui->edTillHost->text();
-}
-QString ConnectionsPage::tillUser() const
-{
-    return ui->edTillUser->text();
-}
-QString ConnectionsPage::tillPassword() const
-{
-    return ui->edTillPswd->text();
-}
-QString ConnectionsPage::company() const
-{
-    return ui->edCO->text();
-}
-QString ConnectionsPage::branch() const
-{
-    return ui->edBranch->text();
-}
-QString ConnectionsPage::loginWarehouse() const
-{
-    return ui->edTillLoginWH->text();
-}
-QString ConnectionsPage::localHost() const
-{
-    return ui->edLocHost->text();
-}
-QString ConnectionsPage::localDBName() const
-{
-    return ui->edLocDBName->text();
-}
-QString ConnectionsPage::commonConnectorEntry() const
-{
-    return ui->cmbCmnConnector->currentText();
-}
-QString ConnectionsPage::tillConnectorEntry() const
-{
-    return ui->cmbQVXConnector->currentText();
-}
-QString ConnectionsPage::localConnectorEntry() const
-{
-    return ui->cmbLocConnector->currentText();
-}
-bool ConnectionsPage::allowDBConnect() const
-{
-    return ui->chkAllowDBConnect->isChecked();
-}
-bool ConnectionsPage::standAloneTill() const
-{
-    return ui->chkLocStandAloneTill->isChecked();
-}
-bool ConnectionsPage::registerSSL() const
-{
-    return ui->chkRegSSL->isChecked();
-}
-
-void ConnectionsPage::takeCommonConnection(WorkstationSettings &s) const
-{
-    s.CommonHost = ui->edCommonHost->text();
-    s.CommonDBName = ui->edCommonDBName->text();
-    s.CommonUser = ui->edCommonUser->text();
-    s.CommonPswd = ui->edCommonPswd->text();
-}
-
-void ConnectionsPage::takeLocalConnection(WorkstationSettings &s) const
-{
-    s.LocalConnector = StoredConnectorCode(ui->cmbLocConnector->currentText());
-    s.LocalHost = ui->edLocHost->text();
-    s.LocalDBName = ui->edLocDBName->text();
-    s.LocalUser = ui->edLocUser->text();
-    s.LocalPswd = ui->edLocPswd->text();
-}
-
-void ConnectionsPage::takeLoginWarehouse(WorkstationSettings &s) const
-{
-    s.TillLoginWH = ConnectorCodeOf(ui->cmbWH->currentText());
-}
-
-void ConnectionsPage::takeSettingsPage(SettingsPage &page) const
-{
-    page.edCommonHost = ui->edCommonHost->text();
-    page.edCommonUser = ui->edCommonUser->text();
-    page.edCommonPswd = ui->edCommonPswd->text();
-    page.edCommonDBName = ui->edCommonDBName->text();
-    page.cmbServerCategory = ui->cmbServerCategory->currentText();
-    page.edLocHost = ui->edLocHost->text();
-    page.edLocUser = ui->edLocUser->text();
-    page.edLocPswd = ui->edLocPswd->text();
-    page.edLocDBName = ui->edLocDBName->text();
-    page.edTillHost = ui->edTillHost->text();
-    page.edTillUser = ui->edTillUser->text();
-    page.edTillPswd = ui->edTillPswd->text();
-    page.edCO = ui->edCO->text();
-    page.edBranch = ui->edBranch->text();
-    page.edKestrix = ui->edKestrix->text();
-}
-
-QStringList ConnectionsPage::blankCredentials() const
-{
-    const std::pair<const char *, const QLineEdit *> boxes[] = {
-        {"Common user", ui->edCommonUser}, {"Common password", ui->edCommonPswd},
-        {"Till DB user", ui->edTillUser},  {"Till DB password", ui->edTillPswd},
-        {"Local user", ui->edLocUser},     {"Local password", ui->edLocPswd}};
-    QStringList blanks;
-    for (const auto &[name, box] : boxes)
-        if (TrimBlanks(box->text()).isEmpty())
-            blanks.append(QString::fromLatin1(name));
-    return blanks;
-}
-
-// ---------------------------------------------------------------- checks
-
-QWidget *ConnectionsPage::controlOf(ConnectionEntry entry) const
-{
-    switch (entry) {
-    case ConnectionEntry::CommonConnector:
-        return ui->cmbCmnConnector;
-    case ConnectionEntry::TillConnector:
-        return ui->cmbQVXConnector;
-    case ConnectionEntry::LocalConnector:
-        return ui->cmbLocConnector;
-    case ConnectionEntry::CommonHost:
-        return ui->edCommonHost;
-    case ConnectionEntry::CommonDBName:
-        return ui->edCommonDBName;
-    case ConnectionEntry::TillHost:
-        return ui->edTillHost;
-    // The log-in database's company and branch come with the database chosen
-    // in the list: the list takes the focus for all three.
-    case ConnectionEntry::TillDBName:
-    case ConnectionEntry::TillCO:
-    case ConnectionEntry::TillBranch:
-        return ui->cmbTillDBName;
-    }
-    return nullptr;
-}
-
-namespace {
-
-ConnectionEntries pageEntries(const ::Ui::ConnectionsPage &ui, const QString &tillDBName)
-{
-    ConnectionEntries e;
-    e.CommonConnector = ConnectorCodeOf(ui.cmbCmnConnector->currentText());
-    e.TillConnector = ConnectorCodeOf(ui.cmbQVXConnector->currentText());
-    e.LocalConnector = ConnectorCodeOf(ui.cmbLocConnector->currentText());
-    e.CommonHost = ui.edCommonHost->text();
-    e.CommonDBName = ui.edCommonDBName->text();
-    e.TillHost = ui.edTillHost->text();
-    e.TillDBName = tillDBName;
-    e.TillCO = ui.edCO->text();
-    e.TillBranch = ui.edBranch->text();
-    return e;
-}
-
-} // namespace
-
-std::optional<PageCheckFailure> ConnectionsPage::checkConnectorsAndHosts() const
-{
-    if (auto failure = CheckConnectorsAndHosts(pageEntries(*ui, QString())))
-        return PageCheckFailure{failure->message, controlOf(failure->entry), 0};
-    return std::nullopt;
-}
-
-std::optional<PageCheckFailure> ConnectionsPage::checkTillLogIn(const QString &dbNameToSave) const
-{
-    if (auto failure = CheckTillLogIn(pageEntries(*ui, dbNameToSave)))
-        return PageCheckFailure{failure->message, controlOf(failure->entry), 0};
-    return std::nullopt;
-}
-
-QString ConnectionsPage::tillDBNameToSave(const QString &chosen) const
-{
-    return TillDBNameToSave(chosen, ui->edCurrTillDBName->text());
-}
-
 // ---------------------------------------------------------------- what the actions show
 
-void ConnectionsPage::showCommonConnected(const QString &dbName)
+void ConnectionsPage::showConnected(Connection connection, const QString &database)
 {
-    ui->lblCOmmonStatus->setText(QStringLiteral("Connected to: ") + dbName);
-    ui->lblCOmmonStatus->show();
-    ui->lblConnecting->setText(QStringLiteral("* Loading Log-in Database List....."));
-    ui->lblConnecting->setPalette(QPalette()); // the window's colours
-    ui->lblConnecting->show();
+    switch (connection) {
+    case Connection::Common:
+        ui->lblCOmmonStatus->setText(QStringLiteral("Connected to: ") + database);
+        ui->lblCOmmonStatus->show();
+        ui->lblConnecting->setText(QStringLiteral("* Loading Log-in Database List....."));
+        ui->lblConnecting->setPalette(QPalette()); // the window's colours
+        ui->lblConnecting->show();
+        break;
+    case Connection::LogIn:
+        ui->lblConnecting->hide();
+        ui->lblTillDBStatus->setText(QStringLiteral(">> Connected to : ") + database);
+        ui->lblTillDBStatus->show();
+        break;
+    case Connection::Local:
+        ui->lblLocalStatus->show();
+        break;
+    }
 }
 
 void ConnectionsPage::showMasterTried()
@@ -450,30 +259,18 @@ void ConnectionsPage::showLogInListLoaded()
     ui->lblConnecting->setPalette(green);
 }
 
-void ConnectionsPage::showTillConnected(const QString &dbName)
+void ConnectionsPage::showNotConnected(Connection connection)
 {
-    ui->lblConnecting->hide();
-    ui->lblTillDBStatus->setText(QStringLiteral(">> Connected to : ") + dbName);
-    ui->lblTillDBStatus->show();
-}
-
-void ConnectionsPage::showLocalConnected()
-{
-    ui->lblLocalStatus->show();
-}
-
-void ConnectionsPage::showNotConnected(Group group)
-{
-    switch (group) {
-    case Group::Common:
+    switch (connection) {
+    case Connection::Common:
         // The log-in list and master test labels belong to the common session too.
         for (QLabel *label : {ui->lblCOmmonStatus, ui->lblConnecting, ui->lblMaster})
             label->hide();
         break;
-    case Group::LogIn:
+    case Connection::LogIn:
         ui->lblTillDBStatus->hide();
         break;
-    case Group::Local:
+    case Connection::Local:
         ui->lblLocalStatus->hide();
         break;
     }

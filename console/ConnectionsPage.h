@@ -1,20 +1,20 @@
 #pragma once
 // Tab 0 "Till Connection Settings": the common, log-in and local database
-// groups and the workstation's identity. Like the device pages, the page moves
-// its groups between the settings record and its controls one step at a time
-// (open…, take…), and returns a failed check as a value; the console runs
-// those steps in its own order and never reaches into the page's controls.
+// groups and the workstation's identity. The page moves the registration page
+// value between its controls and the value, and shows what the connect actions
+// report; what the entries mean and what is done with them is decided below
+// the window (registration/).
 
 #include "app/ComboPickList.h"
-#include "console/PageCheckFailure.h"
+#include "registration/ConnectActions.h"
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
-class QLineEdit;
+#include <map>
 #include <memory>
-#include <optional>
+
+class QLineEdit;
 
 namespace Ui {
 class ConnectionsPage;
@@ -22,10 +22,7 @@ class ConnectionsPage;
 
 namespace qmr {
 
-struct WorkstationSettings;
-struct SettingsPage;
-struct MachineRecord;
-enum class ConnectionEntry;
+struct RegistrationPage;
 
 class ConnectionsPage : public QWidget {
     Q_OBJECT
@@ -33,76 +30,25 @@ public:
     explicit ConnectionsPage(QWidget *parent = nullptr);
     ~ConnectionsPage() override;
 
-    // Pick-list views of the page's lists for the loaders and text routines.
-    std::unique_ptr<ComboPickList> cmnConnector;
-    std::unique_ptr<ComboPickList> qvxConnector;
-    std::unique_ptr<ComboPickList> locConnector;
-    std::unique_ptr<ComboPickList> serverCategory;
-    std::unique_ptr<ComboPickList> tillDBName; // three columns: display text, database, host
-    std::unique_ptr<ComboPickList> warehouse;
+    // The page's choose-only list of that control name, null for another name.
+    PickList *pickList(const QString &control) const;
 
-    // Opening, record to page (each a step of the console's opening).
-    void openIdentity(const WorkstationSettings &s); // MACAddress, SerialNo, PCName
-    void selectFirstConnectors(); // the first entry of the three connector lists
-    // CommonConnector, TillConnector, LocalConnector in the loaded lists; the first entry when blank.
-    void selectStoredConnectors(const WorkstationSettings &s);
-    // Empty user and password boxes get the default credentials.
-    void fillDefaultCredentials(const QString &user, const QString &password);
-    void openConnections(const WorkstationSettings &s); // the three groups' boxes as stored
-    void openLoginWarehouse(const WorkstationSettings &s); // TillLoginWH
-    // Until F9 and F5 load them, the connector, server category and warehouse
-    // lists show the entries the file stores, so a Save keeps them.
-    void openStoredListEntries(const WorkstationSettings &s);
-    // TillDBName as the stored log-in database, TillAllowDBConnect, LocalStandAloneTill.
-    void openLoginDatabase(const WorkstationSettings &s);
-    void openMachineRecord(const MachineRecord &record); // a log-in database's record from vcSettings
+    // The value onto the controls (the opening), and the controls into the value.
+    void show(const RegistrationPage &page);
+    void read(RegistrationPage &page) const;
+    // The user and password boxes as Save's checks filled them.
+    void showCredentials(const RegistrationPage &page);
+    // A log-in database's record as the lookup put it into the value.
+    void showLogInDetails(const RegistrationPage &page);
     void focusCommonHost();
     void focusCompany();
 
-    // The connection entries the actions use.
-    QString commonHost() const;
-    QString commonDBName() const;
-    QString tillHost() const;
-    QString tillUser() const;
-    QString tillPassword() const;
-    QString company() const;
-    QString branch() const;
-    QString loginWarehouse() const; // the warehouse code typed or stored
-    QString localHost() const;
-    QString localDBName() const;
-    QString commonConnectorEntry() const; // the entry text of each connector list
-    QString tillConnectorEntry() const;
-    QString localConnectorEntry() const;
-    bool allowDBConnect() const;
-    bool standAloneTill() const;
-    bool registerSSL() const;
-
-    // Page to record, as the connect actions and the save take them.
-    void takeCommonConnection(WorkstationSettings &s) const; // CommonHost, CommonDBName, CommonUser, CommonPswd
-    void
-    takeLocalConnection(WorkstationSettings &s) const; // LocalConnector, LocalHost, LocalDBName, LocalUser, LocalPswd
-    void takeLoginWarehouse(WorkstationSettings &s) const; // TillLoginWH from the warehouse list
-    void takeSettingsPage(SettingsPage &page) const; // the boxes the settings file keeps
-    // The user and password boxes left blank, by name ("Till DB password").
-    QStringList blankCredentials() const;
-
-    // The save's checks of the three groups, in order, the first failure as a
-    // value: the connectors and hosts; then the log-in database (as the save
-    // keeps it), company and branch.
-    std::optional<PageCheckFailure> checkConnectorsAndHosts() const;
-    std::optional<PageCheckFailure> checkTillLogIn(const QString &dbNameToSave) const;
-    // The log-in database the save keeps: `chosen`, else the stored one.
-    QString tillDBNameToSave(const QString &chosen) const;
-
     // What the connect actions show.
-    void showCommonConnected(const QString &dbName); // and "loading the log-in list"
+    void showConnected(Connection connection, const QString &database);
+    // A failed connect: the connection's "connected" labels go.
+    void showNotConnected(Connection connection);
     void showMasterTried();
     void showLogInListLoaded();
-    void showTillConnected(const QString &dbName);
-    void showLocalConnected();
-    // A failed connect: the group's "connected" labels go.
-    enum class Group { Common, LogIn, Local };
-    void showNotConnected(Group group);
 
     // The password boxes' masks (F2) and, for System View, the user boxes' too.
     bool passwordsShown() const;
@@ -122,11 +68,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *controlOf(ConnectionEntry entry) const;
     // A text that did not come from the keyboard, shown whole.
     static void showStored(QLineEdit *box, const QString &text);
 
     ::Ui::ConnectionsPage *ui;
+    std::map<QString, std::unique_ptr<ComboPickList>> lists_;
 };
 
 // Every label's text (without its "&") becomes the accessible name of the

@@ -6,7 +6,10 @@
 #include "core/AppContext.h"
 #include "core/Dialogs.h"
 #include "core/TextRoutines.h"
+#include "core/WorkstationSettings.h"
 #include "db/Sessions.h"
+#include "registration/PageLists.h"
+#include "registration/RegistrationPage.h"
 #include "registration/SettingsSteps.h"
 #include "ui_CounterDevicesPage.h"
 
@@ -15,9 +18,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QValidator>
-
-#include <algorithm>
 
 #include <exception>
 #include <stdexcept>
@@ -26,35 +26,8 @@ namespace qmr {
 
 namespace {
 
-const QString Yes = QStringLiteral("Y");
 // Characters the operator may type as a device serial.
 constexpr int SerialTypedLimit = 10;
-
-bool isYesAnyCase(const QString &flag)
-{
-    return flag.compare(Yes, Qt::CaseInsensitive) == 0;
-}
-
-// Selects the entry FindComboItem finds (mode 0: whole text, 1: code part);
-// no match leaves the list without a selection.
-void selectIn(QComboBox *combo, const QString &value, int mode)
-{
-    ComboPickList list(combo);
-    SelectComboItem(value, list, mode);
-}
-
-// Selects by text only when the stored value holds something, as the opening
-// keeps the list as it is for an empty value.
-void selectTextIfSet(QComboBox *combo, const QString &value)
-{
-    if (!TrimBlanks(value).isEmpty())
-        selectIn(combo, value, 0);
-}
-
-QString listText(const QComboBox *combo)
-{
-    return TrimBlanks(combo->currentText());
-}
 
 } // namespace
 
@@ -62,6 +35,19 @@ CounterDevicesPage::CounterDevicesPage(AppContext &context, QWidget *parent)
     : QWidget(parent), ui(new Ui::CounterDevicesPage), context_(context)
 {
     ui->setupUi(this);
+
+    for (QComboBox *combo : {ui->cmbBDDevice, ui->cmbSignPadType, ui->cmbScaleBaudRate, ui->cmbScaleDataBits,
+                             ui->cmbScaleStopBits, ui->cmbScaleParity, ui->cmbScaleMachine, ui->cmbPoleBaudRate,
+                             ui->cmbPoleByteSize, ui->cmbPoleStopBits, ui->cmbPoleParity}) {
+        auto list = std::make_unique<ComboPickList>(combo);
+        FillDesignTimeList(*list, combo->objectName());
+        lists_[combo->objectName()] = std::move(list);
+    }
+    // The port lists also take a port typed by hand.
+    for (QComboBox *ports : {ui->cmbScalePort, ui->cmbPolePort}) {
+        ports->addItems(DesignTimeEntries(ports->objectName()));
+        ports->setCurrentIndex(-1);
+    }
 
     SetUpperCase(ui->edCardDeviceSerialID);
     // The MAC option is selected at creation, so the serial box starts as the
@@ -100,10 +86,16 @@ CounterDevicesPage::~CounterDevicesPage()
     delete ui;
 }
 
-void CounterDevicesPage::tickQuietly(QGroupBox *group)
+PickList *CounterDevicesPage::pickList(const QString &control) const
+{
+    const auto found = lists_.find(control);
+    return found == lists_.end() ? nullptr : found->second.get();
+}
+
+void CounterDevicesPage::tickQuietly(QGroupBox *group, bool ticked)
 {
     quiet_ = true;
-    group->setChecked(true);
+    group->setChecked(ticked);
     quiet_ = false;
 }
 
@@ -118,193 +110,106 @@ void CounterDevicesPage::runForOperator(void (CounterDevicesPage::*handler)())
     }
 }
 
-// ---- Opening ---------------------------------------------------------------
+// ---- The value -------------------------------------------------------------
 
-void CounterDevicesPage::selectLineFallbacks()
+void CounterDevicesPage::show(const RegistrationPage &page)
 {
-    WorkstationSettings fallback;
-    FillSerialDefaults(fallback);
-    const std::pair<QComboBox *, QString> lists[] = {
-        {ui->cmbPoleBaudRate, fallback.PoleBaudRate},   {ui->cmbPoleByteSize, fallback.PoleByteSize},
-        {ui->cmbPoleStopBits, fallback.PoleStopBits},   {ui->cmbPoleParity, fallback.PoleParity},
-        {ui->cmbScaleBaudRate, fallback.ScaleBaudRate}, {ui->cmbScaleDataBits, fallback.ScaleDataBits},
-        {ui->cmbScaleStopBits, fallback.ScaleStopBits}, {ui->cmbScaleParity, fallback.ScaleParity},
-        {ui->cmbScaleMachine, fallback.ScaleMachine}};
-    for (const auto &[list, text] : lists)
-        if (list->currentIndex() < 0)
-            selectTextIfSet(list, text);
-}
-
-void CounterDevicesPage::clearScaleSelections()
-{
-    for (QComboBox *combo : {ui->cmbScalePort, ui->cmbScaleBaudRate, ui->cmbScaleDataBits, ui->cmbScaleStopBits,
-                             ui->cmbScaleParity, ui->cmbScaleMachine})
-        combo->setCurrentIndex(-1);
-}
-
-void CounterDevicesPage::openCardDevice(const WorkstationSettings &s)
-{
-    if (s.CardDeviceType == QLatin1String("M")) {
+    if (page.rbSerialNo) {
+        quiet_ = true;
+        ui->rbSerialNo->setChecked(true);
+        quiet_ = false;
+        rbSerialNoClick();
+    } else {
         // The box keeps its text here; the save puts the MAC address into it.
         quiet_ = true;
         ui->rbMacAddress->setChecked(true);
         quiet_ = false;
         ui->edCardDeviceSerialID->setReadOnly(true);
         ui->edCardDeviceSerialID->setFocusPolicy(Qt::ClickFocus);
-    } else if (s.CardDeviceType == QLatin1String("S")) {
-        quiet_ = true;
-        ui->rbSerialNo->setChecked(true);
-        quiet_ = false;
-        rbSerialNoClick();
     }
+    // A group ticked here runs its handler once, directly.
+    if (page.grpSignaturePad) {
+        tickQuietly(ui->grpSignaturePad, true);
+        grpSignaturePadCheckBoxClick();
+    }
+    if (page.grpRevmax) {
+        ui->grpRevmax->setChecked(true);
+        ui->edRevMaxURL->setText(page.edRevMaxURL);
+    }
+    // Its handler opens the common database: the opening runs it last (openBiometrics).
+    if (page.grpBiometrics)
+        tickQuietly(ui->grpBiometrics, true);
+    if (page.grpPoleDisplay) {
+        ui->grpPoleDisplay->setChecked(true);
+        QCoreApplication::processEvents();
+    }
+    if (page.grpScaleAttached) {
+        ui->grpScaleAttached->setChecked(true);
+        QCoreApplication::processEvents();
+    }
+    // The port lists show the port as stored; the pole's selects the entry
+    // that stands for it.
+    for (QComboBox *ports : {ui->cmbPolePort, ui->cmbScalePort}) {
+        const QString &port = ports == ui->cmbPolePort ? page.cmbPolePort : page.cmbScalePort;
+        ports->setCurrentIndex(-1);
+        ports->setEditText(port);
+    }
+    const int entry = ui->cmbPolePort->findText(page.cmbPolePort, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!page.cmbPolePort.isEmpty() && entry >= 0)
+        ui->cmbPolePort->setCurrentIndex(entry);
 }
 
-void CounterDevicesPage::openSignaturePad(const WorkstationSettings &s)
+void CounterDevicesPage::openBiometrics()
 {
-    if (s.SignPad != Yes)
+    if (!ui->grpBiometrics->isChecked())
         return;
-    tickQuietly(ui->grpSignaturePad);
-    grpSignaturePadCheckBoxClick();
-    if (!s.SignPadType.isEmpty())
-        selectIn(ui->cmbSignPadType, s.SignPadType, 0);
-}
-
-void CounterDevicesPage::openRevmax(const WorkstationSettings &s)
-{
-    if (!isYesAnyCase(s.RevmaxActive))
-        return;
-    ui->grpRevmax->setChecked(true);
-    ui->edRevMaxURL->setText(s.RevmaxURL);
-}
-
-void CounterDevicesPage::openBiometrics(const WorkstationSettings &s)
-{
-    if (!TrimBlanks(s.BDDeviceCode).isEmpty())
-        selectIn(ui->cmbBDDevice, s.BDDeviceCode, 1);
-    if (!isYesAnyCase(s.BDActive))
-        return;
-    tickQuietly(ui->grpBiometrics);
     // Not caught here: a common database that cannot be opened ends the opening.
     grpBiometricsCheckBoxClick();
     QCoreApplication::processEvents();
 }
 
-void CounterDevicesPage::openPoleDisplay(const WorkstationSettings &s)
+void CounterDevicesPage::read(RegistrationPage &page) const
 {
-    if (!isYesAnyCase(s.PoleAttached))
-        return;
-    ui->grpPoleDisplay->setChecked(true);
-    QCoreApplication::processEvents();
-    ui->cmbPolePort->setEditText(s.PolePort);
-    // A port typed by hand (COM12) is in no entry and stays as it was typed.
-    if (!TrimBlanks(s.PolePort).isEmpty()) {
-        ComboPickList ports(ui->cmbPolePort);
-        const int found = FindComboItem(s.PolePort, ports, 1);
-        if (found >= 0)
-            ports.setCurrentIndex(found);
+    page.rbSerialNo = ui->rbSerialNo->isChecked();
+    page.edCardDeviceSerialID = ui->edCardDeviceSerialID->text();
+    page.grpSignaturePad = ui->grpSignaturePad->isChecked();
+    page.grpRevmax = ui->grpRevmax->isChecked();
+    page.edRevMaxURL = ui->edRevMaxURL->text();
+    page.grpBiometrics = ui->grpBiometrics->isChecked();
+    page.grpPoleDisplay = ui->grpPoleDisplay->isChecked();
+    page.cmbPolePort = ui->cmbPolePort->currentText();
+    page.grpScaleAttached = ui->grpScaleAttached->isChecked();
+    page.cmbScalePort = ui->cmbScalePort->currentText();
+}
+
+void CounterDevicesPage::showCardSerial(const QString &text)
+{
+    if (ui->edCardDeviceSerialID->text() != text)
+        ShowWholeText(ui->edCardDeviceSerialID, text, SerialTypedLimit);
+}
+
+void CounterDevicesPage::selectLineFallbacks()
+{
+    WorkstationSettings fallback;
+    FillSerialDefaults(fallback);
+    const std::pair<const char *, QString> lists[] = {
+        {"cmbPoleBaudRate", fallback.PoleBaudRate},   {"cmbPoleByteSize", fallback.PoleByteSize},
+        {"cmbPoleStopBits", fallback.PoleStopBits},   {"cmbPoleParity", fallback.PoleParity},
+        {"cmbScaleBaudRate", fallback.ScaleBaudRate}, {"cmbScaleDataBits", fallback.ScaleDataBits},
+        {"cmbScaleStopBits", fallback.ScaleStopBits}, {"cmbScaleParity", fallback.ScaleParity},
+        {"cmbScaleMachine", fallback.ScaleMachine}};
+    for (const auto &[name, text] : lists) {
+        PickList &list = *pickList(QLatin1String(name));
+        if (list.currentIndex() < 0)
+            SelectComboItem(text, list, 0);
     }
-    selectTextIfSet(ui->cmbPoleBaudRate, s.PoleBaudRate);
-    selectTextIfSet(ui->cmbPoleByteSize, s.PoleByteSize);
-    selectTextIfSet(ui->cmbPoleStopBits, s.PoleStopBits);
-    selectTextIfSet(ui->cmbPoleParity, s.PoleParity);
-}
-
-void CounterDevicesPage::openScale(const WorkstationSettings &s)
-{
-    if (!isYesAnyCase(s.ScaleAttached))
-        return;
-    ui->grpScaleAttached->setChecked(true);
-    QCoreApplication::processEvents();
-    ui->cmbScalePort->setEditText(s.ScalePort);
-    selectTextIfSet(ui->cmbScaleBaudRate, s.ScaleBaudRate);
-    selectTextIfSet(ui->cmbScaleDataBits, s.ScaleDataBits);
-    selectTextIfSet(ui->cmbScaleStopBits, s.ScaleStopBits);
-    selectTextIfSet(ui->cmbScaleParity, s.ScaleParity);
-    selectTextIfSet(ui->cmbScaleMachine, s.ScaleMachine);
-}
-
-// ---- Save ------------------------------------------------------------------
-
-std::optional<DeviceCheckFailure> CounterDevicesPage::takeCardDevice(WorkstationSettings &s)
-{
-    if (ui->rbMacAddress->isChecked())
-        s.CardDeviceType = QStringLiteral("M");
-    else if (ui->rbSerialNo->isChecked())
-        s.CardDeviceType = QStringLiteral("S");
-    if (s.CardDeviceType == QLatin1String("M"))
-        ShowWholeText(ui->edCardDeviceSerialID, s.MACAddress, SerialTypedLimit);
-    const QString id = TrimBlanks(ui->edCardDeviceSerialID->text());
-    if (id.isEmpty())
-        return DeviceCheckFailure{QStringLiteral("Enter the Device Serial ID"), ui->edCardDeviceSerialID, 1};
-    s.CardDeviceID = id;
-    return std::nullopt;
-}
-
-void CounterDevicesPage::takeSignaturePad(WorkstationSettings &s)
-{
-    if (!ui->grpSignaturePad->isChecked())
-        return;
-    s.SignPad = Yes;
-    s.SignPadType = TextBefore(ui->cmbSignPadType->currentText(), u'-', Yes);
-}
-
-void CounterDevicesPage::takeRevmax(WorkstationSettings &s)
-{
-    if (!ui->grpRevmax->isChecked())
-        return;
-    s.RevmaxActive = Yes;
-    s.RevmaxURL = ui->edRevMaxURL->text();
-}
-
-void CounterDevicesPage::takeBiometrics(WorkstationSettings &s)
-{
-    if (!ui->grpBiometrics->isChecked())
-        return;
-    const QString entry = ui->cmbBDDevice->currentText();
-    s.BDActive = Yes;
-    s.BDDeviceCode = TextBefore(entry, u'-', Yes);
-    s.BDDeviceName = TextAfter(entry, u'-', Yes);
-}
-
-std::optional<DeviceCheckFailure> CounterDevicesPage::takePoleDisplay(WorkstationSettings &s)
-{
-    // Unticked, the stored port and line settings stay for the next time the
-    // pole is attached.
-    if (!ui->grpPoleDisplay->isChecked())
-        return std::nullopt;
-    s.PoleAttached = Yes;
-    s.PolePort = listText(ui->cmbPolePort);
-    if (s.PolePort.isEmpty())
-        return DeviceCheckFailure{QStringLiteral("The Display Pole Port must be Entered"), ui->cmbPolePort, 1};
-    s.PoleBaudRate = listText(ui->cmbPoleBaudRate);
-    s.PoleByteSize = listText(ui->cmbPoleByteSize);
-    s.PoleStopBits = listText(ui->cmbPoleStopBits);
-    s.PoleParity = listText(ui->cmbPoleParity);
-    return std::nullopt;
-}
-
-std::optional<DeviceCheckFailure> CounterDevicesPage::takeScale(WorkstationSettings &s)
-{
-    if (!ui->grpScaleAttached->isChecked())
-        return std::nullopt;
-    s.ScaleAttached = Yes;
-    s.ScalePort = listText(ui->cmbScalePort);
-    if (s.ScalePort.isEmpty())
-        return DeviceCheckFailure{QStringLiteral("The Scale Port must be Entered"), ui->cmbScalePort, 1};
-    s.ScaleBaudRate = listText(ui->cmbScaleBaudRate);
-    s.ScaleDataBits = listText(ui->cmbScaleDataBits);
-    s.ScaleStopBits = listText(ui->cmbScaleStopBits);
-    s.ScaleParity = listText(ui->cmbScaleParity);
-    s.ScaleMachine = listText(ui->cmbScaleMachine);
-    return std::nullopt;
 }
 
 // ---- Handlers --------------------------------------------------------------
 
 void CounterDevicesPage::grpBiometricsCheckBoxClick()
 {
-    if (clearStatusPanel)
-        clearStatusPanel();
+    emit clearStatusPanel();
     if (!ui->grpBiometrics->isChecked())
         return;
     // The device list belongs to the common database, so every tick opens it
@@ -313,14 +218,14 @@ void CounterDevicesPage::grpBiometricsCheckBoxClick()
     if (!common)
         throw std::logic_error("The common database session does not exist.");
     common->ConnectDB_Common();
-    selectIn(ui->cmbBDDevice, context_.settings.BDDeviceCode, 1);
+    SelectComboItem(context_.settings.BDDeviceCode, *pickList(QStringLiteral("cmbBDDevice")), 1);
 }
 
 void CounterDevicesPage::grpSignaturePadCheckBoxClick()
 {
     const QString type = context_.settings.SignPadType;
     if (ui->grpSignaturePad->isChecked() && !type.isEmpty())
-        selectIn(ui->cmbSignPadType, type, 0);
+        SelectComboItem(type, *pickList(QStringLiteral("cmbSignPadType")), 0);
 }
 
 void CounterDevicesPage::rbMacAddressClick()

@@ -125,8 +125,8 @@ void OperatorGuard::showWait(const DatabaseWait &wait, qint64 elapsedMs)
         // happens once the step that waited has returned.
         if (closeRequested_ && !running_)
             QTimer::singleShot(0, this, [this] {
-                if (closeRequested_ && !busy() && closeNow)
-                    closeNow();
+                if (closeRequested_ && !busy())
+                    emit closeNow();
             });
         if (!waitShown_)
             return;
@@ -142,8 +142,7 @@ void OperatorGuard::showWait(const DatabaseWait &wait, qint64 elapsedMs)
     if (!waitShown_) {
         // A wait of the opening (a ticked biometrics group opens the common
         // database) shows the console rather than an empty screen.
-        if (revealWindow)
-            revealWindow();
+        emit revealWindow();
         waitShown_ = true;
         panelWasDrawn_ = statusBar_->panel(1).style == StatusBar::PanelStyle::OwnerDrawn;
         panelKind_ = StatusSlots()[0].kind;

@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -40,10 +39,11 @@ public:
     // A close asked for while busy is held: true when it must wait.
     bool holdClose();
 
-    // Called when a close held during a wait outside any action is due.
-    std::function<void()> closeNow;
-    // Called when a wait starts before the window is on the screen.
-    std::function<void()> revealWindow;
+signals:
+    // A close held during a wait outside any action is due.
+    void closeNow();
+    // A wait starts before the window is on the screen.
+    void revealWindow();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,32 +4,34 @@
 #include "app/LogIn.h"
 #include "app/StatusLine.h"
 #include "app/TabRepaints.h"
+#include "console/CashGuardPrintersPage.h"
 #include "console/ConnStringMemos.h"
 #include "console/ConnectionsPage.h"
-#include "console/OperatorGuard.h"
-#include "console/CashGuardPrintersPage.h"
+#include "console/ConsoleConnectFace.h"
+#include "console/ConsolePages.h"
 #include "console/CounterDevicesPage.h"
 #include "console/EnterAsTab.h"
-#include "console/WindowCommands.h"
+#include "console/OperatorGuard.h"
 #include "console/SslLibraries.h"
+#include "console/WindowCommands.h"
 #include "core/AppContext.h"
 #include "core/Dialogs.h"
 #include "core/MessageWindows.h"
+#include "core/OperatorGate.h"
 #include "core/TextRoutines.h"
-#include "db/ConnectString.h"
 #include "db/Sessions.h"
-#include "db/SqlClient.h"
-#include "lists/SysLoadCommon.h"
-#include "lists/SysLoadData.h"
 #include "platform/Platform.h"
+#include "registration/ConnectActions.h"
 #include "registration/ConsoleReaders.h"
 #include "registration/SettingsSteps.h"
+#include "registration/ValidateEntries.h"
 #include "settings/SettingsFile.h"
 #include "ui_TfrmQMR000.h"
 
 #include <QCloseEvent>
-#include <QApplication>
-#include <QCoreApplication>
+#include <QScopeGuard>
+
+#include <optional>
 
 namespace qmr {
 
@@ -40,11 +42,6 @@ const QString ErrorKind = QStringLiteral("Error");
 bool blank(const QString &text)
 {
     return TrimBlanks(text).isEmpty();
-}
-
-void letEventsRun()
-{
-    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -59,14 +56,14 @@ TfrmQMR000::TfrmQMR000(AppContext &context, QWidget *parent)
     setWindowTitle(QStringLiteral("Workstation Registration"));
     resize(1000, 700);
     guard_ = new OperatorGuard(this);
-    guard_->closeNow = [this] {
+    connect(guard_, &OperatorGuard::closeNow, this, [this] {
         if (!closing_)
             close();
-    };
-    guard_->revealWindow = [this] {
+    });
+    connect(guard_, &OperatorGuard::revealWindow, this, [this] {
         if (accepted_ && !isVisible() && !closing_)
             QMainWindow::setVisible(true);
-    };
+    });
 }
 
 void TfrmQMR000::buildWindow()
@@ -79,6 +76,10 @@ void TfrmQMR000::buildWindow()
 
     page0 = new ConnectionsPage(ui->tsConnections);
     ui->tsConnectionsLayout->addWidget(ScrollingPage(page0));
+    auto *page1 = new CounterDevicesPage(context_, ui->tsDevices1);
+    ui->tsDevices1Layout->addWidget(ScrollingPage(page1));
+    auto *page2 = new CashGuardPrintersPage(ui->tsDevices2);
+    ui->tsDevices2Layout->addWidget(ScrollingPage(page2));
 
     statusBar1_ = new StatusBar(ui->centralwidget);
     statusBar1_->setObjectName(QStringLiteral("StatusBar1"));
@@ -87,6 +88,7 @@ void TfrmQMR000::buildWindow()
     statusBar1_->addPanel(QStringLiteral("Version : "), 140);
     statusBar1_->addPanel(QStringLiteral("Software Registration"), -1);
     ui->centralLayout->addWidget(statusBar1_);
+    pages_ = std::make_unique<ConsolePages>(*ui->pcMain, *statusBar1_, *page0, *page1, *page2);
     NameControlsFromLabels(ui->tsConnStrings);
     // From here on the operator's input is watched and the database waits
     // leave the window thread, with panel 1 saying what the console waits for.
@@ -104,6 +106,7 @@ void TfrmQMR000::buildWindow()
     // Only the operator's choice runs the change action, never a selection from code.
     connect(page0, &ConnectionsPage::tillDBNameActivated, this, &TfrmQMR000::cmbTillDBNameChange);
     connect(page0, &ConnectionsPage::tillDBNameEnter, this, &TfrmQMR000::cmbTillDBNameEnter);
+    connect(page1, &CounterDevicesPage::clearStatusPanel, this, [this] { ClearStatusPanel(*statusBar1_, 1); });
 
     FitToScreen(*this, QSize(1000, 740));
 }
@@ -126,30 +129,6 @@ void TfrmQMR000::buildShortcuts()
 TfrmQMR000::~TfrmQMR000()
 {
     delete ui;
-}
-
-void TfrmQMR000::buildDevicePages()
-{
-    if (page1_)
-        return;
-    buildWindow();
-    page1_ = new CounterDevicesPage(context_, ui->tsDevices1);
-    ui->tsDevices1Layout->addWidget(ScrollingPage(page1_));
-    page2_ = new CashGuardPrintersPage(context_, ui->tsDevices2);
-    ui->tsDevices2Layout->addWidget(ScrollingPage(page2_));
-    page1_->clearStatusPanel = [this] { ClearStatusPanel(*statusBar1_, 1); };
-}
-
-CounterDevicesPage *TfrmQMR000::page1()
-{
-    buildDevicePages();
-    return page1_;
-}
-
-CashGuardPrintersPage *TfrmQMR000::page2()
-{
-    buildDevicePages();
-    return page2_;
 }
 
 void TfrmQMR000::setVisible(bool visible)
@@ -201,18 +180,13 @@ void TfrmQMR000::showError(const QString &text)
     context_.dialogs.errorBox(text);
 }
 
-void TfrmQMR000::failCheck(const PageCheckFailure &failure)
+// ---------------------------------------------------------------- defaults
+
+DefaultCredentials TfrmQMR000::defaultCredentials() const
 {
-    ShowStatusMessage(ErrorKind, failure.message, *statusBar1_, 1);
-    // A control on a tab that is not shown cannot take the focus: its tab
-    // comes to the front first.
-    ui->pcMain->setCurrentIndex(failure.tab);
-    if (failure.focus) {
-        // The style draws the focus mark of lists and buttons only after a
-        // keyboard focus change; the operator must see where the check points.
-        setAttribute(Qt::WA_KeyboardFocusChange);
-        failure.focus->setFocus(Qt::OtherFocusReason);
-    }
+    // The defaults come from the Linux settings file installed with the
+    // program, never from the program itself.
+    return {context_.config.defaultSqlUser, context_.config.defaultSqlPassword};
 }
 
 // ---------------------------------------------------------------- opening
@@ -222,9 +196,9 @@ void TfrmQMR000::FormShow()
     if (opened_)
         return;
     opened_ = true;
-    sFixIP = QStringLiteral("N");
-    sCommonConnected = false;
-    sAllowDBConnect = QStringLiteral("N");
+    page_.sFixIP = QStringLiteral("N");
+    page_.sCommonConnected = false;
+    page_.sAllowDBConnect = QStringLiteral("N");
     context_.settings.SystemCode = QStringLiteral("QUORVEX");
     InitGlobals();
 
@@ -245,6 +219,8 @@ void TfrmQMR000::FormShow()
     openPages();
     if (readSettings())
         openStoredSettings();
+    else
+        pages_->show(page_);
     page0->focusCommonHost();
 }
 
@@ -254,9 +230,7 @@ void TfrmQMR000::openPages()
     // The window is still hidden: it is built now, and the page gets the
     // machine's identity and the status line before anything else.
     buildWindow();
-    buildDevicePages();
     ui->pcMain->setCurrentIndex(0);
-    page0->openIdentity(s);
     ClearStatusPanel(*statusBar1_, 1);
     statusBar1_->setPanelText(1, QStringLiteral("Register this Machine to QUORVEX"));
     statusBar1_->setPanelText(2, QStringLiteral("Version : ") + s.ProgramVersion);
@@ -267,10 +241,8 @@ void TfrmQMR000::openPages()
                                          "empty user and password boxes stay empty"),
                           *statusBar1_, 1);
 
-    page2()->addPrinters(context_.platform.installedPrinters());
-    page0->selectFirstConnectors();
-    page1()->clearScaleSelections();
-    defaultCredentials();
+    pages_->addPrinters(context_.platform.installedPrinters());
+    page_ = NewPage(s, defaultCredentials(), *pages_);
 }
 
 bool TfrmQMR000::readSettings()
@@ -289,37 +261,22 @@ bool TfrmQMR000::readSettings()
 void TfrmQMR000::openStoredSettings()
 {
     WorkstationSettings &s = context_.settings;
-    page0->openConnections(s);
-    page0->openStoredListEntries(s);
-    sTillDBName = s.TillDBName;
-    sAllowDBConnect = s.TillAllowDBConnect;
     FillSerialDefaults(s);
-
-    page0->openLoginWarehouse(s);
-    page1()->openCardDevice(s);
-    page0->openLoginDatabase(s);
-    page1()->openSignaturePad(s);
-    page2()->openCashGuard(s);
-    page1()->openRevmax(s);
+    OpenStoredSettings(s, page_);
+    // The ticked groups first: their handlers give the lists their fallbacks,
+    // which the stored entries then replace.
+    pages_->show(page_);
+    SelectStoredConnectors(s, *pages_);
+    SelectStoredEntries(s, *pages_);
     // Ticking the biometrics group opens the common session. When that
-    // fails the error box says why and the opening goes on: a console left
-    // half-filled here would save what it never showed.
+    // fails the error box says why and the opening is complete anyway: a
+    // console left half-filled here would save what it never showed.
     try {
-        page1()->openBiometrics(s);
+        pages_->openBiometrics();
     } catch (const std::exception &e) {
         SetScreenCursor(QStringLiteral("RESET"));
         showError(QString::fromUtf8(e.what()));
     }
-    page2()->openAltPrinters(s);
-    page1()->openPoleDisplay(s);
-    page1()->openScale(s);
-}
-
-void TfrmQMR000::defaultCredentials()
-{
-    // The defaults come from the Linux settings file installed with the
-    // program, never from the program itself.
-    page0->fillDefaultCredentials(context_.config.defaultSqlUser, context_.config.defaultSqlPassword);
 }
 
 // ---------------------------------------------------------------- closing
@@ -375,149 +332,25 @@ void TfrmQMR000::btnConnectLocalClick()
 
 void TfrmQMR000::ConnectCommon()
 {
-    WorkstationSettings &s = context_.settings;
-    ClearStatusPanel(*statusBar1_, 1);
-    if (blank(page0->commonHost()) || blank(page0->commonDBName())) {
-        ShowStatusMessage(ErrorKind, QStringLiteral("Common Database Details Missing"), *statusBar1_, 1);
-        return;
-    }
-    s.CommonConnector = StoredConnectorCode(page0->commonConnectorEntry());
-    page0->takeCommonConnection(s);
-    ScreenCursorScope wait(QStringLiteral("SQL"));
-    connectSession(ConnStringMemos::Common, s.CommonConnString, s.CommonPswd,
-                   [this] { context_.cData()->ConnectDB_Common(); });
-    sCommonConnected = true;
-    page0->showCommonConnected(s.CommonDBName);
-    letEventsRun();
-
-    LoadSQLDrivers();
-    page0->selectStoredConnectors(s);
-    LoadDatabases();
-
-    try {
-        context_.mData()->ConnectDB_MST(s.CommonConnector, s.CommonHost, QStringLiteral("master"), s.CommonUser,
-                                        s.CommonPswd, QStringLiteral("N"));
-    } catch (const std::exception &) {
-        context_.dialogs.messageBox(QStringLiteral("Quorvex Server not Registered"));
-    }
-    page0->showMasterTried();
-
-    slc_LoadCombo(QStringLiteral("vcSvrCategory"), *page0->serverCategory, QStringLiteral("N"), QString(), QString());
-    if (!blank(s.CommonSvrCat))
-        SelectComboItem(s.CommonSvrCat, *page0->serverCategory, 1);
-
-    page0->showLogInListLoaded();
-    letEventsRun();
-}
-
-bool TfrmQMR000::LoadSQLDrivers()
-{
-    PickList *const lists[] = {page0->cmnConnector.get(), page0->qvxConnector.get(), page0->locConnector.get()};
-    return ReadSQLDrivers(commonRows(), ShowSystemError, lists);
-}
-
-bool TfrmQMR000::LoadDatabases()
-{
-    return ReadDatabases(commonRows(), ShowSystemError, *page0->tillDBName, page0->tillHost(), sTillDBName);
-}
-
-LookupRowSource TfrmQMR000::commonRows() const
-{
-    TcData *common = context_.cData();
-    return [common](const QString &sql) { return common->open(sql); };
-}
-
-void TfrmQMR000::cmbTillDBNameChange()
-{
-    runAction([this] {
-        if (sCommonConnected)
-            GetMachineInfo();
-    });
-}
-
-void TfrmQMR000::cmbTillDBNameEnter()
-{
-    runAction([this] {
-        if (sCommonConnected)
-            GetMachineInfo();
-        page0->focusCompany();
-    });
-}
-
-bool TfrmQMR000::GetMachineInfo()
-{
-    sTillDBName = ComboColumnText(*page0->tillDBName, 1);
-    TcData &common = *context_.cData();
-    common.Close_Query_Common();
-    std::optional<MachineRecord> record;
-    const bool read = ReadMachineRecord(commonRows(), ShowSystemError, sTillDBName, record);
-    common.Close_Query_Common();
-    if (read && record)
-        page0->openMachineRecord(*record);
-    return read;
+    pages_->read(page_);
+    ConsoleConnectFace face(context_, *pages_, *page0, *statusBar1_, *memos_);
+    qmr::ConnectCommon(page_, context_.settings, face);
 }
 
 void TfrmQMR000::ConnectDBHost()
 {
-    WorkstationSettings &s = context_.settings;
-    if (!ValidateEntries())
-        return;
-    ClearStatusPanel(*statusBar1_, 1);
-    sTillDBName = ComboColumnText(*page0->tillDBName, 1);
-    if (blank(page0->tillHost()) || blank(sTillDBName)) {
-        ShowStatusMessage(ErrorKind, QStringLiteral("Host Database Details NOT Set"), *statusBar1_, 1);
-        return;
-    }
-    sQVXConnector = StoredConnectorCode(page0->tillConnectorEntry());
-    ScreenCursorScope wait(QStringLiteral("SQL"));
-    const QString password = page0->tillPassword();
-    connectSession(ConnStringMemos::Quorvex, s.TillConnString, password, [&] {
-        context_.gData()->ConnectDB_QVX(sQVXConnector, page0->tillHost(), sTillDBName, page0->tillUser(), password,
-                                        QStringLiteral("N"));
-    });
-    s.WorkCO = page0->company();
-    s.WorkBranch = page0->branch();
-    sld_LoadCombo(QStringLiteral("SysWH"), *page0->warehouse, QStringLiteral("*BLANK*"), QString(), QString(),
-                  QString());
-    if (!blank(page0->loginWarehouse()))
-        SelectComboItem(page0->loginWarehouse(), *page0->warehouse, 1);
-    page0->showTillConnected(sTillDBName);
+    pages_->read(page_);
+    ConsoleConnectFace face(context_, *pages_, *page0, *statusBar1_, *memos_);
+    // Save's checks run first and fill boxes, also when the log-in then fails.
+    const auto filled = qScopeGuard([this] { pages_->showFilled(page_); });
+    qmr::ConnectDBHost(page_, context_.settings, defaultCredentials(), face);
 }
 
 void TfrmQMR000::ConnectLocal()
 {
-    WorkstationSettings &s = context_.settings;
-    ClearStatusPanel(*statusBar1_, 1);
-    if (blank(page0->localHost()) || blank(page0->localDBName())) {
-        ShowStatusMessage(ErrorKind, QStringLiteral("Local Database Details not Entered"), *statusBar1_, 1);
-        return;
-    }
-    page0->takeLocalConnection(s);
-    ScreenCursorScope wait(QStringLiteral("SQL"));
-    connectSession(ConnStringMemos::Till, s.LocalConnString, s.LocalPswd,
-                   [this] { context_.tData()->ConnectDB_TIL(); });
-    page0->showLocalConnected();
-}
-
-void TfrmQMR000::connectSession(int memo, const QString &connString, const QString &password,
-                                const std::function<void()> &sessionConnect)
-{
-    // The memo shows the string the session built, whether it connected or not.
-    const auto showString = [&] {
-        memos_->set(ConnStringMemos::Memo(memo), connString, password);
-        showConnectionStrings();
-    };
-    try {
-        sessionConnect();
-    } catch (...) {
-        showString();
-        // A label that still said "connected" would tell of an earlier session.
-        page0->showNotConnected(memo == ConnStringMemos::Common        ? ConnectionsPage::Group::Common
-                                    : memo == ConnStringMemos::Quorvex ? ConnectionsPage::Group::LogIn
-                                                                       : ConnectionsPage::Group::Local);
-        throw;
-    }
-    showString();
+    pages_->read(page_);
+    ConsoleConnectFace face(context_, *pages_, *page0, *statusBar1_, *memos_);
+    qmr::ConnectLocal(page_, context_.settings, face);
 }
 
 void TfrmQMR000::showConnectionStrings()
@@ -526,47 +359,49 @@ void TfrmQMR000::showConnectionStrings()
     memos_->show(page0->passwordsShown());
 }
 
+void TfrmQMR000::cmbTillDBNameChange()
+{
+    runAction([this] {
+        if (page_.sCommonConnected)
+            GetMachineInfo();
+    });
+}
+
+void TfrmQMR000::cmbTillDBNameEnter()
+{
+    runAction([this] {
+        if (page_.sCommonConnected)
+            GetMachineInfo();
+        page0->focusCompany();
+    });
+}
+
+bool TfrmQMR000::GetMachineInfo()
+{
+    page_.sTillDBName = ComboColumnText(pages_->list("cmbTillDBName"), 1);
+    TcData &common = *context_.cData();
+    common.Close_Query_Common();
+    std::optional<MachineRecord> record;
+    const bool read =
+        ReadMachineRecord(SessionRows(context_, Connection::Common), ShowSystemError, page_.sTillDBName, record);
+    common.Close_Query_Common();
+    if (read && record) {
+        OpenMachineRecord(*record, page_, *pages_);
+        page0->showLogInDetails(page_);
+    }
+    return read;
+}
+
 // ---------------------------------------------------------------- validation and save
 
 bool TfrmQMR000::ValidateEntries()
 {
-    WorkstationSettings &s = context_.settings;
-    sFixIP = QStringLiteral("N");
-    sFormat = QStringLiteral("A");
-    sAllowDBConnect = QStringLiteral("N");
-    sStandAlone = QStringLiteral("Y");
-    ClearPeripheralSettings(s);
-
-    // The checks in the save's order; the first failure stops the save.
-    const auto fails = [this](const std::optional<PageCheckFailure> &failure) {
-        if (failure)
-            failCheck(*failure);
-        return failure.has_value();
-    };
-    page2()->takeAltPrinters(s);
-    if (fails(page1()->takeCardDevice(s)))
-        return false;
-    if (page0->allowDBConnect())
-        sAllowDBConnect = QStringLiteral("Y");
-    if (!page0->standAloneTill())
-        sStandAlone = QStringLiteral("N");
-    page1()->takeSignaturePad(s);
-
-    sCmnConnector = ConnectorCodeOf(page0->commonConnectorEntry());
-    sQVXConnector = ConnectorCodeOf(page0->tillConnectorEntry());
-    sLocConnector = ConnectorCodeOf(page0->localConnectorEntry());
-    if (fails(page0->checkConnectorsAndHosts()))
-        return false;
-    defaultCredentials();
-    sTillDBName = page0->tillDBNameToSave(sTillDBName);
-    if (fails(page0->checkTillLogIn(sTillDBName)))
-        return false;
-
-    page0->takeLoginWarehouse(s);
-    page2()->takeCashGuard(s);
-    page1()->takeRevmax(s);
-    page1()->takeBiometrics(s);
-    return !fails(page1()->takePoleDisplay(s)) && !fails(page1()->takeScale(s));
+    pages_->read(page_);
+    const std::optional<SaveCheck> failure = qmr::ValidateEntries(page_, context_.settings, defaultCredentials());
+    pages_->showFilled(page_);
+    if (failure)
+        pages_->showFailure(*failure);
+    return !failure;
 }
 
 void TfrmQMR000::btnSaveClick()
@@ -587,17 +422,17 @@ void TfrmQMR000::Save()
     }
     if (!ValidateEntries())
         return;
-    if (!sCommonConnected) {
-        page0->takeCommonConnection(s);
+    if (!page_.sCommonConnected) {
+        TakeCommonConnection(page_, s);
         ScreenCursorScope wait(QStringLiteral("SQL"));
         context_.cData()->ConnectDB_Common();
     }
 
     warnBlankCredentials();
-    if (!WriteRegistry(currentSettingsPage()))
+    if (!WriteRegistry(SettingsPageOf(page_)))
         return;
 
-    if (page0->registerSSL())
+    if (page_.chkRegSSL)
         RegisterSSLLibraries(context_.platform, s.AppFolder);
 
     ShowSystemMessage(QStringLiteral("This Machine is now registered to use the\r\rQ U O R V E X\r\rSystem"), 0);
@@ -613,26 +448,11 @@ void TfrmQMR000::warnBlankCredentials()
 {
     // Blank boxes are filled from the defaults of registration.conf; without
     // them a blank user or password would be saved blank, unannounced.
-    const QStringList blanks = defaultCredentialsMissing() ? page0->blankCredentials() : QStringList();
+    const QStringList blanks = defaultCredentialsMissing() ? BlankCredentials(page_) : QStringList();
     if (!blanks.isEmpty())
         context_.dialogs.messageBox(QStringLiteral("No default SQL user and password are set in "
                                                    "registration.conf.\rSaved blank: %1.")
                                         .arg(blanks.join(QStringLiteral(", "))));
-}
-
-SettingsPage TfrmQMR000::currentSettingsPage() const
-{
-    SettingsPage page;
-    page.sFormat = sFormat;
-    page.sCmnConnector = sCmnConnector;
-    page.sLocConnector = sLocConnector;
-    page.sStandAlone = sStandAlone;
-    page.sQVXConnector = sQVXConnector;
-    page.sTillDBName = sTillDBName;
-    page.sAllowDBConnect = sAllowDBConnect;
-    page.sFixIP = sFixIP;
-    page0->takeSettingsPage(page);
-    return page;
 }
 
 // ---------------------------------------------------------------- passwords
@@ -645,7 +465,7 @@ void TfrmQMR000::acShowPswdExecute()
 
 void TfrmQMR000::systemCommand(int command)
 {
-    if (command == SystemViewCommand && context_.settings.UserCode == u"TORVEK")
+    if (command == SystemViewCommand && context_.settings.UserCode == QLatin1String(PrivilegedOperatorCode))
         SystemView();
     // Then the command's own handling; System View has none.
     if (command == MinimizeCommand)

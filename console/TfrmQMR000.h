@@ -1,11 +1,11 @@
 #pragma once
 // QMR000: the registration console, the program's main window. It opens behind
 // the log-in gate, shows the stored settings, tests the three connections and
-// saves the settings file.
+// saves the settings file. What its pages hold is one registration page value
+// (registration/RegistrationPage.h); the checks, the steps into the settings
+// record and the connect actions' decisions live below the window.
 
-#include "console/WindowCommands.h"
-#include "lists/LookupList.h"
-#include "settings/SettingsFile.h"
+#include "registration/RegistrationPage.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -25,12 +25,10 @@ class StatusBar;
 class ConnectionsPage;
 class CounterDevicesPage;
 class CashGuardPrintersPage;
-class PickList;
 class ConnStringMemos;
+class ConsolePages;
 class ListEscapeWatch;
 class OperatorGuard;
-struct PageCheckFailure;
-struct WorkstationSettings;
 
 class TfrmQMR000 : public QMainWindow {
     Q_OBJECT
@@ -41,11 +39,6 @@ public:
     // Tests and the bench read the console's own state through this
     // (tests/support/ConsoleAccess.h); everything else they do through the window.
     struct TestAccess;
-    // Tabs 1 and 2, hidden behind tab 0 until the operator is accepted: they
-    // are built when first needed (at the latest right after the log-in), so
-    // that the window reaches the log-in window without them.
-    CounterDevicesPage *page1();
-    CashGuardPrintersPage *page2();
     StatusBar *statusBar1() const { return statusBar1_; }
     QMenu *windowMenu() const { return windowMenu_; }
 
@@ -76,13 +69,9 @@ public:
     void ConnectDBHost();
     void ConnectLocal();
     void Save();
-    bool LoadSQLDrivers();
-    bool LoadDatabases();
     bool GetMachineInfo();
     bool ValidateEntries();
     void SystemView();
-    // What Save hands to the settings writer once the checks have passed.
-    SettingsPage currentSettingsPage() const;
 
     // The settings file that could not be read at opening (empty when it was
     // read or absent): Save refuses while it is set, so that defaults never
@@ -95,42 +84,31 @@ protected:
 
 private:
     ::Ui::TfrmQMR000 *ui;
-    ConnectionsPage *page0 = nullptr; // tab 0; the window is built once the operator is accepted
-
-    // Console fields.
-    bool sCommonConnected = false;
-    QString sFormat;
-    QString sFixIP = QStringLiteral("N");
-    QString sAllowDBConnect = QStringLiteral("N");
-    QString sStandAlone;
-    QString sTillDBName;
-    QString sQVXConnector;
-    QString sCmnConnector;
-    QString sLocConnector;
+    // Tab 0 and the device tabs: built once the operator is accepted, so that
+    // the window reaches the log-in window without them.
+    ConnectionsPage *page0 = nullptr;
+    std::unique_ptr<ConsolePages> pages_;
+    // The pages as values, with the console's own fields (sCommonConnected,
+    // sTillDBName, ...). Each action reads the pages into it first.
+    RegistrationPage page_;
 
     void acCancelExecute();
     void buildWindow();
-    void buildDevicePages();
     void buildShortcuts();
     // The opening's steps after the log-in.
     void openPages();
     bool readSettings(); // true when a settings file was read
     void openStoredSettings();
+    DefaultCredentials defaultCredentials() const;
     bool accepted_ = false; // the log-in gate accepted an operator
     ListEscapeWatch *escapeWatch_ = nullptr; // whether the Esc being pressed closes a dropped-down list
-    CounterDevicesPage *page1_ = nullptr;
-    CashGuardPrintersPage *page2_ = nullptr;
     // Runs one action; a raised failure is shown in the standard error box.
     void runAction(const std::function<void()> &action);
     void showError(const QString &text);
-    void failCheck(const PageCheckFailure &failure);
-    void defaultCredentials();
     void showConnectionStrings();
     void FormClose();
     bool defaultCredentialsMissing() const;
     void warnBlankCredentials();
-    // The common session's rows, for the readers below the window.
-    LookupRowSource commonRows() const;
 
     AppContext &context_;
     StatusBar *statusBar1_ = nullptr;
@@ -140,10 +118,6 @@ private:
     OperatorGuard *guard_ = nullptr; // one action at a time, held closes, the waits shown
     QString unreadableSettingsFile_;
     std::unique_ptr<ConnStringMemos> memos_;
-    // Runs one session's connect (the wait on the database), then shows the
-    // connection string it built in its memo, whether it connected or not.
-    void connectSession(int memo, const QString &connString, const QString &password,
-                        const std::function<void()> &sessionConnect);
 };
 
 } // namespace qmr

@@ -64,8 +64,6 @@ public:
     QStringList SQLMemo2;
 
     void setDataModules(std::unique_ptr<DataModules> modules);
-    // Closes and destroys the data modules (before the seams they report through go).
-    void releaseDataModules() { modules_.reset(); }
     TsData *sData() const { return modules_ ? modules_->sData : nullptr; }
     TcfgData *cfgData() const { return modules_ ? modules_->cfgData : nullptr; }
     TcData *cData() const { return modules_ ? modules_->cData : nullptr; }

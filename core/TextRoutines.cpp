@@ -58,6 +58,11 @@ QString TextAfter(const QString &text, QChar separator, const QString &flag)
     return applyFlag(at < 0 ? QString() : text.mid(at + 1), flag);
 }
 
+QString CodePart(const QString &entryText)
+{
+    return TextBefore(entryText, QLatin1Char('-'), QStringLiteral("Y"));
+}
+
 int FindComboItem(const QString &value, const PickList &list, int mode)
 {
     // Lists hold thousands of entries: the parts are compared where they lie.

@@ -18,6 +18,10 @@ QString CodeAndText(QStringView code, QStringView text);
 QString TextBefore(const QString &text, QChar separator, const QString &flag);
 // Part of `text` after the first `separator` (empty when absent); same flag rule and trim.
 QString TextAfter(const QString &text, QChar separator, const QString &flag);
+// The code part of a list entry: the text before its first "-", trimmed, inner
+// blanks kept ("MYSQL- MySQL Default Driver" gives "MYSQL"). Connector,
+// device, category and warehouse codes are stored and found again this way.
+QString CodePart(const QString &entryText);
 
 // Index of the first entry whose trimmed comparison text equals the trimmed value
 // (case matters): in mode 1 the entry's code part, otherwise the whole entry; -1 if none.

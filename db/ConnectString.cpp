@@ -19,14 +19,9 @@ QString BuildConnectString(const QString &host, const QString &dbName, const QSt
         + QStringLiteral("Login Prompt=False;") + QStringLiteral("Connect Timeout=0;");
 }
 
-QString ConnectorCodeOf(const QString &entryText)
-{
-    return TextBefore(entryText, QLatin1Char('-'), QStringLiteral("Y"));
-}
-
 QString StoredConnectorCode(const QString &entryText)
 {
-    const QString code = ConnectorCodeOf(entryText).trimmed();
+    const QString code = CodePart(entryText).trimmed();
     return code == QLatin1String(NoConnectorCode) ? QString() : code;
 }
 

@@ -17,12 +17,8 @@ QString BuildConnectString(const QString &host, const QString &dbName, const QSt
                            const QString &password, const QString &connector,
                            const QString &onCloud);
 
-// Connector code of a pick-list entry: the text before its first "-", trimmed,
-// inner blanks kept ("MYSQL- MySQL Default Driver" gives "MYSQL").
-QString ConnectorCodeOf(const QString &entryText);
-
-// The code kept for a tested connection: the entry's code, with "*NONE*" kept
-// as the empty text.
+// The code kept for a tested connection: the entry's code part (CodePart),
+// with "*NONE*" kept as the empty text.
 QString StoredConnectorCode(const QString &entryText);
 
 // A connection string as the console's memos show it: the password's

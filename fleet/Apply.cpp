@@ -7,12 +7,12 @@
 #include "core/WorkstationSettings.h"
 #include "db/ConnectString.h"
 #include "db/OdbcClient.h"
-#include "fleet/ConsoleChecks.h"
-#include "fleet/OpenedPage.h"
 #include "fleet/PageFile.h"
-#include "lists/SysLoadCommon.h"
-#include "lists/SysLoadData.h"
-#include "registration/ConsoleReaders.h"
+#include "registration/ConnectActions.h"
+#include "registration/PageLists.h"
+#include "registration/RegistrationPage.h"
+#include "registration/SettingsSteps.h"
+#include "registration/ValidateEntries.h"
 #include "platform/Platform.h"
 #include "platform/Windows1252.h"
 #include "settings/MachineIdentity.h"
@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace qmr {
 
@@ -39,11 +40,6 @@ const QString Mask = QStringLiteral("****");
 bool blank(const QString &text)
 {
     return TrimBlanks(text).isEmpty();
-}
-
-bool isYesAnyCase(const QString &flag)
-{
-    return flag.compare(Yes, Qt::CaseInsensitive) == 0;
 }
 
 // A driver or server message may quote a log-in or a connection text: no
@@ -60,20 +56,44 @@ QString masked(QString text, QStringList passwords)
     return text.replace(breaks, QStringLiteral(" ")).trimmed();
 }
 
+// A log-in that failed: the report holds why; the connect action ends.
+struct NotConnected : std::runtime_error {
+    NotConnected() : std::runtime_error("not connected") {}
+};
+
+QString connectionName(Connection connection)
+{
+    switch (connection) {
+    case Connection::Common:
+        return QStringLiteral("common");
+    case Connection::LogIn:
+        return QStringLiteral("login");
+    case Connection::Local:
+        break;
+    }
+    return QStringLiteral("local");
+}
+
 class Run {
 public:
-    Run(const ApplyRequest &request, AppContext &context) : request_(request), context_(context), s_(context.settings)
+    Run(const ApplyRequest &request, AppContext &context)
+        : request_(request), context_(context), s_(context.settings), lists_(context.platform.installedPrinters())
     {}
     ApplyReport go();
 
 private:
+    class Face;
+
     void machineValues();
-    void seedDefaults(const PageValues &page);
-    bool checkPage(ConsoleEntries page);
+    void seedDefaults();
+    void openPage(const PageValues &pageFile, bool found, bool registerSsl);
+    bool validate();
     void connect();
+    ApplyConnection &notTried(const QString &name, const QString &host, const QString &database, const QString &why);
     std::unique_ptr<OdbcConnection> tryConnection(const QString &name, const QString &host, const QString &database,
                                                   const QString &user, const QString &password, bool required,
                                                   bool mars);
+    DefaultCredentials defaults() const { return {context_.config.defaultSqlUser, context_.config.defaultSqlPassword}; }
     void refuse(const QString &text)
     {
         if (report_.exitCode == 0) {
@@ -104,16 +124,83 @@ private:
     AppContext &context_;
     WorkstationSettings &s_;
     ApplyReport report_;
-    ConsoleEntries page_;
-    ConsoleFields fields_;
+    RegistrationPage page_;
+    ValuePageLists lists_;
     QString storedPasswords_[3];
     std::unique_ptr<OdbcConnection> common_;
     std::unique_ptr<OdbcConnection> login_;
-    ValueList drivers_;
-    ValueList serverCategories_;
-    ValueList warehouses_;
-    bool listsLoaded_ = false;
+    // The log-in database the page asks for, before connect-DB-host takes the
+    // one the common database lists.
+    QString wantedLogInDatabase_;
     bool warehousesLoaded_ = false;
+};
+
+// The connect actions run with this run's own connections; what a console
+// would show goes into the report.
+class Run::Face : public ConnectFace {
+public:
+    explicit Face(Run &run) : run_(run) {}
+
+    PageLists &lists() override { return run_.lists_; }
+    void clearStatus() override {}
+    void refuse(Connection connection, const QString &text) override
+    {
+        if (connection == Connection::Local) {
+            // No local database on the page: nothing to test, nothing refused.
+            run_.notTried(QStringLiteral("local"), run_.page_.edLocHost, run_.page_.edLocDBName, text).state =
+                ApplyConnection::Skipped;
+            return;
+        }
+        const QString host = connection == Connection::LogIn ? run_.page_.edTillHost : run_.page_.edCommonHost;
+        const QString database =
+            connection == Connection::LogIn ? run_.wantedLogInDatabase_ : run_.page_.edCommonDBName;
+        run_.notTried(connectionName(connection), host, database, text).state = ApplyConnection::Failed;
+        run_.refuse(connection == Connection::LogIn
+                        ? QStringLiteral("login database: %1 (the common database lists no log-in database %2 on %3)")
+                              .arg(text, database, host)
+                        : text);
+    }
+    void failCheck(const SaveCheck &failure) override { run_.refuse(failure.message); }
+    void logIn(Connection connection, const ConnectionValues &values) override
+    {
+        std::unique_ptr<OdbcConnection> opened =
+            run_.tryConnection(connectionName(connection), values.host, values.database, values.user, values.password,
+                               true, connection == Connection::Common);
+        if (!opened)
+            throw NotConnected();
+        if (connection == Connection::Common)
+            run_.common_ = std::move(opened);
+        else if (connection == Connection::LogIn)
+            run_.login_ = std::move(opened);
+    }
+    void showConnected(Connection connection, const QString &) override
+    {
+        if (connection == Connection::LogIn)
+            run_.warehousesLoaded_ = true;
+    }
+    LookupRowSource rows(Connection connection) override
+    {
+        OdbcConnection *opened = connection == Connection::Common ? run_.common_.get() : run_.login_.get();
+        return [opened](const QString &sql) { return opened->open(sql); };
+    }
+    SystemErrorReport systemErrors() override
+    {
+        return [this](const QString &errorNo, const QString &message, const QString &, const QString &routine) {
+            run_.report_.warnings.append(QStringLiteral("%1 (%2, %3)").arg(message.trimmed(), errorNo, routine));
+        };
+    }
+    bool logInMaster(const ConnectionValues &values) override
+    {
+        return run_.tryConnection(QStringLiteral("master"), values.host, values.database, values.user, values.password,
+                                  false, false)
+            != nullptr;
+    }
+    void warn(const QString &text) override { run_.report_.warnings.append(text); }
+    void showMasterTested() override {}
+    void showListsLoaded() override {}
+
+private:
+    Run &run_;
 };
 
 void Run::machineValues()
@@ -133,31 +220,56 @@ void Run::machineValues()
     s_.SQLFolder = s_.AppFolder + QStringLiteral("SQL/");
 }
 
-void Run::seedDefaults(const PageValues &page)
+void Run::seedDefaults()
 {
-    Q_UNUSED(page);
     // With no settings file the console opens on its defaults: the installed
     // SQL log-in in every credential box and "(local)" as the local server.
-    const QString user = context_.config.defaultSqlUser;
-    const QString password = context_.config.defaultSqlPassword;
-    s_.CommonUser = s_.TillUser = s_.LocalUser = user;
-    s_.CommonPswd = s_.TillPswd = s_.LocalPswd = password;
-    s_.LocalHost = QStringLiteral("(local)");
+    const RegistrationPage fresh = NewPage(s_, defaults(), lists_);
+    s_.CommonUser = fresh.edCommonUser;
+    s_.TillUser = fresh.edTillUser;
+    s_.LocalUser = fresh.edLocUser;
+    s_.CommonPswd = fresh.edCommonPswd;
+    s_.TillPswd = fresh.edTillPswd;
+    s_.LocalPswd = fresh.edLocPswd;
+    s_.LocalHost = fresh.edLocHost;
 }
 
-bool Run::checkPage(ConsoleEntries page)
+void Run::openPage(const PageValues &pageFile, bool found, bool registerSsl)
 {
-    ConsoleFields fields;
-    fields.sTillDBName = page.edCurrTillDBName;
-    fields.sAllowDBConnect = fields_.sAllowDBConnect;
-    const std::optional<ConsoleCheckFailure> failure =
-        RunConsoleChecks(page, fields, s_, context_.config.defaultSqlUser, context_.config.defaultSqlPassword);
+    // The console's opening on the record that the page overlays...
+    page_ = NewPage(s_, defaults(), lists_);
+    OpenStoredSettings(s_, page_);
+    SelectStoredEntries(s_, lists_);
+    // ... and what its operator chooses to match the page: a connector the
+    // page names is chosen from its list (one the list does not offer is not
+    // chosen, and Save's check refuses it); otherwise each list keeps the
+    // stored one, or with no settings file its first entry.
+    const std::tuple<const char *, const char *, const QString &> connectors[] = {
+        {"Common", "cmbCmnConnector", s_.CommonConnector},
+        {"Till", "cmbQVXConnector", s_.TillConnector},
+        {"Local", "cmbLocConnector", s_.LocalConnector}};
+    for (const auto &[section, control, code] : connectors) {
+        PickList &list = lists_.list(control);
+        if (pageFile.has(QLatin1String(section), QStringLiteral("Connector")))
+            SelectComboItem(code, list, 1);
+        else if (found)
+            SelectStoredCode(list, code);
+    }
+    // A serial typed for the card device is typed again; the MAC option needs none.
+    if (page_.rbSerialNo)
+        page_.edCardDeviceSerialID = s_.CardDeviceID;
+    page_.chkRegSSL = registerSsl;
+    ReadLists(page_, lists_);
+}
+
+bool Run::validate()
+{
+    const std::optional<SaveCheck> failure = ValidateEntries(page_, s_, defaults());
     report_.checks.clear();
-    const ConsoleCheck *checks = ConsoleChecks();
-    for (int i = 0; i < ConsoleCheckCount; ++i) {
+    for (const SaveCheck &check : SaveChecks()) {
         ApplyCheck c;
-        c.number = checks[i].number;
-        c.name = QLatin1String(checks[i].name);
+        c.number = check.number;
+        c.name = check.name;
         if (failure && failure->number == c.number) {
             c.result = ApplyCheck::Failed;
             c.message = failure->message;
@@ -166,8 +278,6 @@ bool Run::checkPage(ConsoleEntries page)
         }
         report_.checks.push_back(c);
     }
-    page_ = page;
-    fields_ = fields;
     if (failure) {
         refuse(failure->message);
         return false;
@@ -216,94 +326,41 @@ std::unique_ptr<OdbcConnection> Run::tryConnection(const QString &name, const QS
     return connection;
 }
 
+ApplyConnection &Run::notTried(const QString &name, const QString &host, const QString &database, const QString &why)
+{
+    ApplyConnection c;
+    c.name = name;
+    c.host = host;
+    c.database = database;
+    c.message = why;
+    report_.connections.push_back(c);
+    return report_.connections.back();
+}
+
 void Run::connect()
 {
-    ConsoleEntries &p = page_;
-    const auto rowsOf = [](OdbcConnection &connection) {
-        return [&connection](const QString &sql) { return connection.open(sql); };
-    };
-    const auto reportError = [this](const QString &errorNo, const QString &message, const QString &,
-                                    const QString &routine) {
-        report_.warnings.append(QStringLiteral("%1 (%2, %3)").arg(message.trimmed(), errorNo, routine));
-    };
-
-    // Connect-common: the common database, its driver and log-in database
-    // lists, the master test, the server categories.
-    common_ = tryConnection(QStringLiteral("common"), p.edCommonHost, p.edCommonDBName, p.edCommonUser, p.edCommonPswd,
-                            true, true);
-    QString loginDatabase;
-    if (common_) {
-        // The console's own reads: the driver lists, and the log-in database
-        // list with the entry of the page's host and name selected.
-        PickList *driverLists[] = {&drivers_};
-        listsLoaded_ = ReadSQLDrivers(rowsOf(*common_), reportError, driverLists);
-        ValueList databases;
-        ReadDatabases(rowsOf(*common_), reportError, databases, p.edTillHost, fields_.sTillDBName);
-        loginDatabase = ComboColumnText(databases, 1);
-        std::unique_ptr<OdbcConnection> master =
-            tryConnection(QStringLiteral("master"), p.edCommonHost, QStringLiteral("master"), p.edCommonUser,
-                          p.edCommonPswd, false, false);
-        if (!master)
-            report_.warnings.append(QStringLiteral("Quorvex Server not Registered"));
-        slc_LoadComboFrom(rowsOf(*common_), reportError, s_.SystemCode, QStringLiteral("vcSvrCategory"),
-                          serverCategories_, QStringLiteral("N"), QString(), QString());
-    } else {
-        ApplyConnection master;
-        master.name = QStringLiteral("master");
-        master.host = p.edCommonHost;
-        master.database = QStringLiteral("master");
-        master.required = false;
-        master.message = QStringLiteral("not tested: the common database did not connect");
-        report_.connections.push_back(master);
+    // The console's three connect actions, in the order of its page.
+    Face face(*this);
+    wantedLogInDatabase_ = page_.sTillDBName;
+    try {
+        ConnectCommon(page_, s_, face);
+    } catch (const NotConnected &) {
     }
-
-    // Connect-DB-host: the log-in database the common database lists for
-    // this host and name, then its warehouses.
     if (!common_) {
-        ApplyConnection login;
-        login.name = QStringLiteral("login");
-        login.host = p.edTillHost;
-        login.database = fields_.sTillDBName;
-        login.message = QStringLiteral("not tested: the common database did not connect");
-        report_.connections.push_back(login);
-    } else if (blank(loginDatabase) || blank(p.edTillHost)) {
-        ApplyConnection login;
-        login.name = QStringLiteral("login");
-        login.host = p.edTillHost;
-        login.database = fields_.sTillDBName;
-        login.state = ApplyConnection::Failed;
-        login.message = QStringLiteral("Host Database Details NOT Set");
-        report_.connections.push_back(login);
-        refuse(QStringLiteral("login database: Host Database Details NOT Set (the common database lists no "
-                              "log-in database %1 on %2)")
-                   .arg(fields_.sTillDBName, p.edTillHost));
+        const QString why = QStringLiteral("not tested: the common database did not connect");
+        notTried(QStringLiteral("master"), page_.edCommonHost, QStringLiteral("master"), why).required = false;
+        notTried(QStringLiteral("login"), page_.edTillHost, wantedLogInDatabase_, why);
     } else {
-        login_ = tryConnection(QStringLiteral("login"), p.edTillHost, loginDatabase, p.edTillUser, p.edTillPswd, true,
-                               false);
-        if (login_) {
-            s_.WorkCO = p.edCO;
-            s_.WorkBranch = p.edBranch;
-            try {
-                sld_LoadComboFrom(rowsOf(*login_), s_, QStringLiteral("SysWH"), warehouses_, QStringLiteral("*BLANK*"),
-                                  QString(), QString(), QString());
-                warehousesLoaded_ = true;
-            } catch (const std::exception &e) {
-                refuse(QStringLiteral("login database: ") + masked(QString::fromUtf8(e.what()), passwords()));
-            }
+        try {
+            ConnectDBHost(page_, s_, defaults(), face);
+        } catch (const NotConnected &) {
+        } catch (const std::exception &e) {
+            refuse(QStringLiteral("login database: ") + masked(QString::fromUtf8(e.what()), passwords()));
         }
     }
-
-    // Connect-local.
-    if (blank(p.edLocHost) || blank(p.edLocDBName)) {
-        ApplyConnection local;
-        local.name = QStringLiteral("local");
-        local.host = p.edLocHost;
-        local.database = p.edLocDBName;
-        local.state = ApplyConnection::Skipped;
-        local.message = QStringLiteral("Local Database Details not Entered");
-        report_.connections.push_back(local);
-    } else {
-        tryConnection(QStringLiteral("local"), p.edLocHost, p.edLocDBName, p.edLocUser, p.edLocPswd, true, false);
+    try {
+        ConnectLocal(page_, s_, face);
+    } catch (const NotConnected &) {
     }
 }
 
@@ -335,89 +392,37 @@ ApplyReport Run::go()
     storedPasswords_[1] = s_.TillPswd;
     storedPasswords_[2] = s_.LocalPswd;
     if (!found)
-        seedDefaults(page);
-
-    // Before the common database is connected the console's lists offer
-    // their design-time drivers; each shows the page's, else the stored, else
-    // the one the console starts with.
-    const auto connectorOf = [&](const char *section, const QString &field, const char *initial) {
-        if (page.has(QLatin1String(section), QStringLiteral("Connector")) || found)
-            return field;
-        return QString::fromLatin1(initial);
-    };
+        seedDefaults();
     OverlayPage(page, s_);
-    const ConnectorChoice beforeConnect{connectorOf("Common", s_.CommonConnector, "MSOLEDBSQL"),
-                                        connectorOf("Till", s_.TillConnector, NoConnectorCode),
-                                        connectorOf("Local", s_.LocalConnector, NoConnectorCode)};
-    // The console's fallbacks for empty line settings, for a device the page
-    // leaves attached. The console applies them to every stored file, so that
-    // its second Save writes them for a device it never attached; here they
-    // apply where they choose a list entry, and a page applied twice changes
-    // nothing the second time.
-    const auto fallback = [](QString &field, const char *value) {
-        if (field.isEmpty())
-            field = QString::fromLatin1(value);
-    };
-    if (isYesAnyCase(s_.PoleAttached)) {
-        fallback(s_.PoleBaudRate, "9600");
-        fallback(s_.PoleByteSize, "8");
-        fallback(s_.PoleStopBits, "ONESTOPBIT");
-        fallback(s_.PoleParity, "None");
-    }
-    if (isYesAnyCase(s_.ScaleAttached)) {
-        fallback(s_.ScaleBaudRate, "9600");
-        fallback(s_.ScaleDataBits, "8");
-        fallback(s_.ScaleStopBits, "1");
-        fallback(s_.ScaleParity, "None");
-        fallback(s_.ScaleMachine, "Others");
-    }
+    FillAttachedSerialDefaults(s_);
     const bool registerSsl = page.value(QLatin1String(ConsoleSection), QLatin1String(RegisterSslKey)) == Yes;
     report_.librariesRequested = registerSsl;
-    fields_.sAllowDBConnect = s_.TillAllowDBConnect;
-    ConsoleEntries opened = OpenedPage(s_, beforeConnect, context_.platform.installedPrinters(), registerSsl);
+    openPage(page, found, registerSsl);
 
-    if (!checkPage(opened))
+    if (!validate())
         return report_;
 
     if (request_.connect) {
         connect();
         if (report_.exitCode != 0)
             return report_;
-        // After connect-common the lists hold what the common database
-        // offers: each driver list reselects its stored code, the server
-        // category its code; connect-DB-host fills the warehouses.
-        if (listsLoaded_) {
-            const auto reselect = [this](const QString &code) {
-                return blank(code) ? drivers_.itemText(0) : ChosenEntry(drivers_, code, 1);
-            };
-            opened.cmbCmnConnector = reselect(StoredConnectorCode(opened.cmbCmnConnector));
-            opened.cmbQVXConnector = reselect(s_.TillConnector);
-            opened.cmbLocConnector = reselect(s_.LocalConnector);
-        }
-        opened.cmbServerCategory = ChosenEntryIfSet(serverCategories_, s_.CommonSvrCat, 1);
-        if (warehousesLoaded_) {
-            opened.cmbWH = ChosenEntryIfSet(warehouses_, opened.edTillLoginWH, 1);
-            if (!blank(opened.edTillLoginWH) && opened.cmbWH.isEmpty())
-                report_.warnings.append(QStringLiteral("warehouse %1 is not a warehouse of company %2: stored empty")
-                                            .arg(opened.edTillLoginWH, opened.edCO));
-        }
-        // Save checks the page as the connections left it.
-        if (!checkPage(opened))
+        // Save checks the page as the connections left its lists.
+        ReadLists(page_, lists_);
+        if (warehousesLoaded_ && !blank(page_.edTillLoginWH) && page_.cmbWH.isEmpty())
+            report_.warnings.append(QStringLiteral("warehouse %1 is not a warehouse of company %2: stored empty")
+                                        .arg(page_.edTillLoginWH, page_.edCO));
+        if (!validate())
             return report_;
     } else {
         report_.warnings.append(QStringLiteral("connections not tested (--no-connect)"));
-        for (const char *name : {"common", "master", "login", "local"}) {
-            ApplyConnection c;
-            c.name = QLatin1String(name);
-            c.state = ApplyConnection::Skipped;
-            c.message = QStringLiteral("--no-connect");
-            report_.connections.push_back(c);
-        }
+        for (const char *name : {"common", "master", "login", "local"})
+            notTried(QLatin1String(name), QString(), QString(), QStringLiteral("--no-connect")).state =
+                ApplyConnection::Skipped;
     }
 
     // Save: the same lines as the console writes, through the same writer,
     // only when they differ from the file on disk.
-    const SettingsPage settingsPage = SettingsPageOf(page_, fields_);
+    const SettingsPage settingsPage = SettingsPageOf(page_);
     const QString text = SettingsFileLines(settingsPage, s_).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     bool lossless = false;
     const QByteArray bytes = EncodeWindows1252(text, &lossless);

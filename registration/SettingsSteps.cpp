@@ -4,21 +4,50 @@
 
 namespace qmr {
 
-void FillSerialDefaults(WorkstationSettings &s)
+namespace {
+
+void fallback(QString &field, const char *value)
 {
-    const auto fallback = [](QString &field, const char *value) {
-        if (field.isEmpty())
-            field = QString::fromLatin1(value);
-    };
+    if (field.isEmpty())
+        field = QString::fromLatin1(value);
+}
+
+void poleDefaults(WorkstationSettings &s)
+{
     fallback(s.PoleBaudRate, "9600");
     fallback(s.PoleByteSize, "8");
     fallback(s.PoleStopBits, "ONESTOPBIT");
     fallback(s.PoleParity, "None");
+}
+
+void scaleDefaults(WorkstationSettings &s)
+{
     fallback(s.ScaleBaudRate, "9600");
     fallback(s.ScaleDataBits, "8");
     fallback(s.ScaleStopBits, "1");
     fallback(s.ScaleParity, "None");
     fallback(s.ScaleMachine, "Others");
+}
+
+bool isYesAnyCase(const QString &flag)
+{
+    return flag.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void FillSerialDefaults(WorkstationSettings &s)
+{
+    poleDefaults(s);
+    scaleDefaults(s);
+}
+
+void FillAttachedSerialDefaults(WorkstationSettings &s)
+{
+    if (isYesAnyCase(s.PoleAttached))
+        poleDefaults(s);
+    if (isYesAnyCase(s.ScaleAttached))
+        scaleDefaults(s);
 }
 
 void ClearPeripheralSettings(WorkstationSettings &s)

@@ -10,6 +10,7 @@
 #include "core/AppContext.h"
 #include "settings/SettingsFile.h"
 #include "support/ConsoleAccess.h"
+#include "support/OperatorHands.h"
 #include "support/OperatorLogIn.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
@@ -26,8 +27,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -141,7 +140,7 @@ private:
     {
         QComboBox *list = combo("cmbTillDBName");
         for (int i = 0; i < list->count(); ++i) {
-            if (Console::page0(*window_)->tillDBName->columnText(i, 1) == database) {
+            if (Console::list(*window_, "cmbTillDBName").columnText(i, 1) == database) {
                 list->setCurrentIndex(i);
                 emit list->activated(i);
                 return;
@@ -173,15 +172,7 @@ private:
         QGroupBox *group = find<QGroupBox>(name);
         QVERIFY(group);
         showTabOf(group);
-        QStyleOptionGroupBox option;
-        option.initFrom(group);
-        option.text = group->title();
-        option.lineWidth = 1;
-        option.textAlignment = group->alignment();
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxLabel;
-        option.state |= group->isChecked() ? QStyle::State_On : QStyle::State_Off;
-        const QRect box = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, group);
-        QTest::mouseClick(group, Qt::LeftButton, {}, box.center());
+        qmr::test::ClickGroupCheckBox(group);
     }
     void showTabOf(QWidget *control)
     {
@@ -565,8 +556,8 @@ private slots:
             QVERIFY(!Console::commonConnected(*window_));
             QVERIFY(!find<QLabel>("lblCOmmonStatus")->isVisibleTo(window_.get()));
         } else if (action == u"dbhost") {
-            Console::page0(*window_)->tillDBName->addItem(
-                QStringLiteral("Retail"), {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), dead});
+            Console::list(*window_, "cmbTillDBName")
+                .addItem(QStringLiteral("Retail"), {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), dead});
             combo("cmbTillDBName")->setCurrentIndex(0);
             press("btnConnectDBHost");
             QCOMPARE(panel1(), QString());
@@ -605,8 +596,9 @@ private slots:
         edit("edLocDBName")->setText(QStringLiteral("QVXTill"));
         edit("edLocUser")->setText(SandboxServer::demoUser());
         edit("edLocPswd")->setText(SandboxServer::demoPassword());
-        Console::page0(*window_)->tillDBName->addItem(
-            QStringLiteral("Retail"), {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), server_.server()});
+        Console::list(*window_, "cmbTillDBName")
+            .addItem(QStringLiteral("Retail"),
+                     {QStringLiteral("Retail"), QStringLiteral("QVXCompany01"), server_.server()});
         combo("cmbTillDBName")->setCurrentIndex(0);
         QString shown;
         if (button == u"btnSave")
@@ -672,8 +664,8 @@ private slots:
         QCOMPARE(combo("cmbQVXConnector")->currentText(), QStringLiteral("MSOLEDBSQL - Microsoft Driver > 2025"));
 
         // A name with a quote goes to the server with the quote doubled; no row changes nothing else.
-        Console::page0(*window_)->tillDBName->addItem(
-            QStringLiteral("Odd"), {QStringLiteral("Odd"), QStringLiteral("O'Brien"), QStringLiteral("h")});
+        Console::list(*window_, "cmbTillDBName")
+            .addItem(QStringLiteral("Odd"), {QStringLiteral("Odd"), QStringLiteral("O'Brien"), QStringLiteral("h")});
         chooseLogInDatabase(QStringLiteral("O'Brien"));
         QCOMPARE(Console::tillDBName(*window_), QStringLiteral("O'Brien"));
         QCOMPARE(edit("edBranch")->text(), QStringLiteral("JHB"));

@@ -6,7 +6,9 @@
 #include "console/CounterDevicesPage.h"
 #include "db/Sessions.h"
 #include "db/SqlClient.h"
-#include "registration/SettingsSteps.h"
+#include "registration/PageLists.h"
+#include "registration/RegistrationPage.h"
+#include "registration/ValidateEntries.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
 
@@ -98,6 +100,25 @@ const QString ZkTeco = QStringLiteral("02 - ZKTeco 9500");
 
 } // namespace
 
+// The device pages' lists, and plain ones for the lists of the other tab.
+class DeviceLists : public PageLists {
+public:
+    DeviceLists(CounterDevicesPage &page1, CashGuardPrintersPage &page2) : page1_(page1), page2_(page2) {}
+    PickList &list(const char *control) override
+    {
+        if (PickList *found = page1_.pickList(QLatin1String(control)))
+            return *found;
+        if (PickList *found = page2_.pickList(QLatin1String(control)))
+            return *found;
+        return others_.list(control);
+    }
+
+private:
+    CounterDevicesPage &page1_;
+    CashGuardPrintersPage &page2_;
+    ValuePageLists others_{{}};
+};
+
 // A step a take-table row performs on the pages before the save reads them.
 using PageSetup = std::function<void(CounterDevicesPage &, CashGuardPrintersPage &)>;
 Q_DECLARE_METATYPE(PageSetup)
@@ -138,6 +159,7 @@ private:
     template <class T> T *child(const char *name);
     void pointAtSandbox();
     void open();
+    std::optional<SaveCheck> save();
     static void tick(QGroupBox *group);
 
     SandboxServer server_;
@@ -145,6 +167,7 @@ private:
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<CounterDevicesPage> page1_;
     std::unique_ptr<CashGuardPrintersPage> page2_;
+    std::unique_ptr<DeviceLists> lists_;
     int statusClears_ = 0;
 };
 
@@ -173,13 +196,15 @@ void TestDevicePages::init()
     s.MACAddress = MacAddress;
     pointAtSandbox();
     page1_ = std::make_unique<CounterDevicesPage>(test_->context());
-    page2_ = std::make_unique<CashGuardPrintersPage>(test_->context());
+    page2_ = std::make_unique<CashGuardPrintersPage>();
+    lists_ = std::make_unique<DeviceLists>(*page1_, *page2_);
     statusClears_ = 0;
-    page1_->clearStatusPanel = [this] { ++statusClears_; };
+    connect(page1_.get(), &CounterDevicesPage::clearStatusPanel, this, [this] { ++statusClears_; });
 }
 
 void TestDevicePages::cleanup()
 {
+    lists_.reset();
     page1_.reset();
     page2_.reset();
     test_.reset();
@@ -198,21 +223,35 @@ void TestDevicePages::pointAtSandbox()
     s.CommonOnAzure = "N";
 }
 
-// Every device step the opening runs, each reading the record; the opening
-// itself, with its order, is tested on the console.
+// The opening's steps from the record onto the device pages, as the console
+// runs them; the opening as a whole is tested on the console.
 void TestDevicePages::open()
 {
     const WorkstationSettings &s = test_->settings();
     page2_->addPrinters(test_->platform.printers);
-    page1_->clearScaleSelections();
-    page1_->openCardDevice(s);
-    page1_->openSignaturePad(s);
-    page2_->openCashGuard(s);
-    page1_->openRevmax(s);
-    page1_->openBiometrics(s);
-    page2_->openAltPrinters(s);
-    page1_->openPoleDisplay(s);
-    page1_->openScale(s);
+    RegistrationPage page = NewPage(s, {}, *lists_);
+    OpenStoredSettings(s, page);
+    page1_->show(page);
+    page2_->show(page);
+    SelectStoredEntries(s, *lists_);
+    page1_->openBiometrics();
+}
+
+// Save's validation on what the pages hold, with the connection groups of the
+// first tab complete: the first failed check, if any.
+std::optional<SaveCheck> TestDevicePages::save()
+{
+    RegistrationPage page;
+    page1_->read(page);
+    page2_->read(page);
+    ReadLists(page, *lists_);
+    page.cmbCmnConnector = page.cmbQVXConnector = page.cmbLocConnector = "SQLOLEDB.1 - MSSQL Server";
+    page.edCommonHost = page.edTillHost = server_.server();
+    page.edCommonDBName = "QVXCommon";
+    page.sTillDBName = "QVXCompany01";
+    page.edCO = "01";
+    page.edBranch = "HO";
+    return ValidateEntries(page, test_->settings(), {"sa", "pw"});
 }
 
 // Ticks a group without its handler (the take table looks at the save only).
@@ -638,7 +677,10 @@ void TestDevicePages::biometricsTickFailure()
     auto *list = child<QComboBox>("cmbBDDevice");
 
     // From the opening the failure goes to the caller, and the handler ran once.
-    QVERIFY_THROWS_EXCEPTION(SqlError, page1_->openBiometrics(s));
+    RegistrationPage page;
+    OpenStoredSettings(s, page);
+    page1_->show(page);
+    QVERIFY_THROWS_EXCEPTION(SqlError, page1_->openBiometrics());
     QVERIFY(group->isChecked());
     QCOMPARE(statusClears_, 1);
     QVERIFY(test_->dialogs.errorBoxes.isEmpty());
@@ -681,18 +723,18 @@ void TestDevicePages::cardDeviceSwitching()
     test_->settings().MACAddress = "Mac NOT Found";
     mac->click();
     QCOMPARE(box->text(), "Mac NOT Found");
-    WorkstationSettings &s = test_->settings();
-    QVERIFY(!page1_->takeCardDevice(s));
-    QCOMPARE(s.CardDeviceID, "Mac NOT Found");
+    QVERIFY(!save());
+    QCOMPARE(test_->settings().CardDeviceID, "Mac NOT Found");
 }
 
+// The opening clears the six scale lists.
 void TestDevicePages::scaleSelectionsCleared()
 {
     const QStringList lists = {"cmbScalePort", "cmbScaleBaudRate", "cmbScaleDataBits",
                                "cmbScaleStopBits", "cmbScaleParity", "cmbScaleMachine"};
     for (const QString &name : lists)
         child<QComboBox>(qPrintable(name))->setCurrentIndex(1);
-    page1_->clearScaleSelections();
+    page1_->show(NewPage(test_->settings(), {}, *lists_));
     for (const QString &name : lists) {
         QCOMPARE(child<QComboBox>(qPrintable(name))->currentIndex(), -1);
         QCOMPARE(child<QComboBox>(qPrintable(name))->currentText(), "");
@@ -863,23 +905,11 @@ void TestDevicePages::take()
     page2_->addPrinters({"Office Laser", "Labels"});
     setup(*page1_, *page2_);
 
-    // The page steps of the save (its resets, then each group); it stops at
+    // Save's steps over the pages (its resets, then each group); they stop at
     // the first failed check. What Save itself writes is tested on the console.
-    ClearPeripheralSettings(s);
-    std::optional<DeviceCheckFailure> failed;
-    page2_->takeAltPrinters(s);
-    failed = page1_->takeCardDevice(s);
-    if (!failed) {
-        page1_->takeSignaturePad(s);
-        page2_->takeCashGuard(s);
-        page1_->takeRevmax(s);
-        page1_->takeBiometrics(s);
-        failed = page1_->takePoleDisplay(s);
-    }
-    if (!failed)
-        failed = page1_->takeScale(s);
+    const std::optional<SaveCheck> failed = save();
 
-    QCOMPARE(failed ? failed->message + "|" + failed->focus->objectName() : QString(), failure);
+    QCOMPARE(failed ? failed->message + "|" + failed->control : QString(), failure);
     for (const auto &[field, value] : parseFields(expected))
         QCOMPARE(s.*field, value);
 }

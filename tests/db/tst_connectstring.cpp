@@ -1,6 +1,7 @@
 // Connection strings: the text every session shows and keeps, connector codes,
 // and the ODBC string that reaches the driver (escaping and refusals).
 
+#include "core/TextRoutines.h"
 #include "db/ConnectString.h"
 #include "db/OdbcClient.h"
 
@@ -87,7 +88,7 @@ void TestConnectString::connectorCode()
     QFETCH(QString, entry);
     QFETCH(QString, code);
     QFETCH(QString, stored);
-    QCOMPARE(ConnectorCodeOf(entry), code);
+    QCOMPARE(CodePart(entry), code);
     QCOMPARE(StoredConnectorCode(entry), stored);
 }
 

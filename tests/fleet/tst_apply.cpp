@@ -11,13 +11,17 @@
 #include "core/AppContext.h"
 #include "core/OperatorGate.h"
 #include "fleet/Apply.h"
-#include "fleet/OpenedPage.h"
 #include "platform/LinuxPlatform.h"
+#include "support/OperatorHands.h"
+#include "support/OperatorLogIn.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
 #include "support/TestPaths.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -172,16 +176,18 @@ private:
                 {"Till.AltPrinter1", "Kitchen"}};
     }
 
-    // --apply in this process, on the test platform (its adapter, its printers).
-    ApplyReport apply(const QString &driveC, const QByteArray &page, bool connect = true)
+    // --apply in this process, on the test platform (its adapter, its printers)
+    // with the installed default log-in "sa" / "Ke##v4nT" unless told otherwise.
+    ApplyReport apply(const QString &driveC, const QByteArray &page, bool connect = true,
+                      const QStringList &defaultLogIn = {"sa", "Ke##v4nT"})
     {
         TestContext test(false);
         test.platform.driveC = driveC;
         test.platform.programDir = driveC + QStringLiteral("/prog/");
         test.platform.adapters = {{0, true, true, MacAddress}};
         test.platform.printers = {QStringLiteral("Kitchen"), QStringLiteral("Front Desk")};
-        test.context().config.defaultSqlUser = QStringLiteral("sa");
-        test.context().config.defaultSqlPassword = QStringLiteral("Ke##v4nT");
+        test.context().config.defaultSqlUser = defaultLogIn.value(0);
+        test.context().config.defaultSqlPassword = defaultLogIn.value(1);
         ApplyRequest request;
         request.driveC = driveC;
         request.pagePath = writePage(page);
@@ -196,8 +202,9 @@ private slots:
         QVERIFY(server_.start());
     }
 
-    // The console driven through its window for the entries of validPage(),
-    // then --apply with that page on a fresh drive C: the same bytes.
+    // The console driven through its window, with clicks and keys, to the
+    // entries of validPage(), then --apply with that page on a fresh drive C:
+    // the same bytes.
     void writesWhatTheConsoleWrites()
     {
         const QString consoleDriveC = newDriveC();
@@ -210,59 +217,63 @@ private slots:
             test.context().config.defaultSqlUser = QStringLiteral("sa");
             test.context().config.defaultSqlPassword = QStringLiteral("Ke##v4nT");
             TfrmQMR000 window(test.context());
-            test.dialogs.queue([](QDialog &w) {
-                auto &dialog = dynamic_cast<TfrmCMN990 &>(w);
-                dialog.show();
-                QTest::keyClicks(dialog.edUserCode, QStringLiteral("KADNULP"));
-                QTest::keyClick(dialog.edUserCode, Qt::Key_Return);
-                QTest::keyClicks(dialog.edUserPswd, QStringLiteral("1312"));
-                QTest::keyClick(dialog.edUserPswd, Qt::Key_Return);
-                return dialog.result();
-            });
-            window.FormShow();
-            const auto edit = [&](const char *name) { return window.findChild<QLineEdit *>(QLatin1String(name)); };
-            const auto combo = [&](const char *name) { return window.findChild<QComboBox *>(QLatin1String(name)); };
-            const auto pick = [&](const char *name, const QString &prefix) {
-                QComboBox *list = combo(name);
-                for (int i = 0; i < list->count(); ++i) {
-                    if (list->itemText(i).startsWith(prefix)) {
-                        list->setCurrentIndex(i);
-                        emit list->activated(i);
-                        return;
-                    }
-                }
-                QFAIL(qPrintable(QStringLiteral("%1 has no %2").arg(QLatin1String(name), prefix)));
+            qmr::test::QueueOperatorLogIn(test.dialogs);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            const auto type = [&](const char *name, const QString &text) {
+                qmr::test::TypeInto(window.findChild<QLineEdit *>(QLatin1String(name)), text);
             };
-            pick("cmbCmnConnector", QStringLiteral("SQLODBC"));
-            edit("edCommonHost")->setText(server_.server());
-            edit("edCommonDBName")->setText(QStringLiteral("QVXCommon"));
-            edit("edCommonUser")->setText(SandboxServer::demoUser());
-            edit("edCommonPswd")->setText(SandboxServer::demoPassword());
-            window.btnConnectCommonClick();
-            pick("cmbTillDBName", QStringLiteral("Quorvex Retail"));
-            pick("cmbServerCategory", QStringLiteral("HO "));
-            pick("cmbLocConnector", QStringLiteral("SQLOLEDB "));
-            window.btnConnectDBHostClick();
-            pick("cmbWH", QStringLiteral("HO2"));
-            edit("edLocHost")->setText(server_.server());
-            edit("edLocDBName")->setText(QStringLiteral("QVXTill"));
-            edit("edLocUser")->setText(SandboxServer::demoUser());
-            edit("edLocPswd")->setText(SandboxServer::demoPassword());
-            window.btnConnectLocalClick();
-            window.findChild<QCheckBox *>(QStringLiteral("chkAllowDBConnect"))->setChecked(true);
-            window.findChild<QCheckBox *>(QStringLiteral("chkLocStandAloneTill"))->setChecked(true);
-            edit("edKestrix")->setText(QStringLiteral("7"));
-            window.findChild<QGroupBox *>(QStringLiteral("grpPoleDisplay"))->setChecked(true);
-            combo("cmbPolePort")->setEditText(QStringLiteral("COM3"));
-            pick("cmbPoleBaudRate", QStringLiteral("19200"));
-            pick("cmbPoleByteSize", QStringLiteral("8"));
-            pick("cmbPoleStopBits", QStringLiteral("ONESTOPBIT"));
-            pick("cmbPoleParity", QStringLiteral("Even"));
-            pick("cmbTillAltPrinter1", QStringLiteral("Kitchen"));
+            // A key, click or choice that starts an action: the operator waits until it is done.
+            const auto choose = [&](const char *name, const QString &prefix) {
+                QVERIFY2(qmr::test::ChooseEntry(window.findChild<QComboBox *>(QLatin1String(name)), prefix),
+                         qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name), prefix)));
+                QTRY_VERIFY(!window.busy());
+            };
+            const auto click = [&](const char *name) {
+                qmr::test::Click(window.findChild<QAbstractButton *>(QLatin1String(name)));
+                QTRY_VERIFY(!window.busy());
+            };
+            const auto key = [&](Qt::Key k) {
+                // The keys go to the console's window, wherever a dropped-down list left the keyboard.
+                window.activateWindow();
+                QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+                QTest::keyClick(&window, k);
+                QTRY_VERIFY(window.closed() || !window.busy());
+            };
+            choose("cmbCmnConnector", QStringLiteral("SQLODBC"));
+            type("edCommonHost", server_.server());
+            type("edCommonDBName", QStringLiteral("QVXCommon"));
+            type("edCommonUser", SandboxServer::demoUser());
+            type("edCommonPswd", SandboxServer::demoPassword());
+            key(Qt::Key_F9);
+            QVERIFY(window.findChild<QLabel *>(QStringLiteral("lblMaster"))->isVisible());
+            choose("cmbTillDBName", QStringLiteral("Quorvex Retail"));
+            choose("cmbServerCategory", QStringLiteral("HO "));
+            choose("cmbLocConnector", QStringLiteral("SQLOLEDB "));
+            key(Qt::Key_F5);
+            QVERIFY(window.findChild<QLabel *>(QStringLiteral("lblTillDBStatus"))->isVisible());
+            choose("cmbWH", QStringLiteral("HO2"));
+            type("edLocHost", server_.server());
+            type("edLocDBName", QStringLiteral("QVXTill"));
+            type("edLocUser", SandboxServer::demoUser());
+            type("edLocPswd", SandboxServer::demoPassword());
+            click("btnConnectLocal");
+            QVERIFY(window.findChild<QLabel *>(QStringLiteral("lblLocalStatus"))->isVisible());
+            click("chkAllowDBConnect");
+            click("chkLocStandAloneTill");
+            type("edKestrix", QStringLiteral("7"));
+            qmr::test::ClickGroupCheckBox(window.findChild<QGroupBox *>(QStringLiteral("grpPoleDisplay")));
+            qmr::test::TypeInto(window.findChild<QComboBox *>(QStringLiteral("cmbPolePort"))->lineEdit(),
+                                QStringLiteral("COM3"));
+            choose("cmbPoleBaudRate", QStringLiteral("19200"));
+            choose("cmbPoleByteSize", QStringLiteral("8"));
+            choose("cmbPoleStopBits", QStringLiteral("ONESTOPBIT"));
+            choose("cmbPoleParity", QStringLiteral("Even"));
+            choose("cmbTillAltPrinter1", QStringLiteral("Kitchen"));
             test.dialogs.queue([](QDialog &) { return int(QDialog::Accepted); }); // "now registered"
-            window.btnSaveClick();
-            QCOMPARE(test.dialogs.errorBoxes, QStringList());
+            key(Qt::Key_F10);
             QVERIFY(window.closed());
+            QCOMPARE(test.dialogs.errorBoxes, QStringList());
         }
         const QByteArray console = readAll(settingsFile(consoleDriveC));
         QVERIFY(console.contains("TillLoginWH=HO2\r\n"));
@@ -294,26 +305,63 @@ private slots:
         QCOMPARE(readAll(settingsFile(driveC)), console);
     }
 
-    // The lists --apply chooses from are the console's own.
-    void listsAreTheConsoles()
+    // A page that leaves a connection's user and password blank gets the
+    // installed default log-in there, as the console's boxes do: the
+    // connection is tested with it and the file stores it.
+    void blankLogInGetsTheDefault_data()
     {
-        TestContext test;
-        test.platform.driveC = newDriveC();
-        TfrmQMR000 window(test.context());
-        window.page1();
-        window.page2();
-        const QStringList names{"cmbCmnConnector",  "cmbQVXConnector", "cmbLocConnector",  "cmbBDDevice",
-                                "cmbSignPadType",   "cmbPolePort",     "cmbScalePort",     "cmbPoleBaudRate",
-                                "cmbScaleBaudRate", "cmbPoleByteSize", "cmbScaleDataBits", "cmbPoleStopBits",
-                                "cmbScaleStopBits", "cmbPoleParity",   "cmbScaleParity",   "cmbScaleMachine"};
-        for (const QString &name : names) {
-            const QComboBox *list = window.findChild<QComboBox *>(name);
-            QVERIFY2(list, qPrintable(name));
-            QStringList entries;
-            for (int i = 0; i < list->count(); ++i)
-                entries.append(list->itemText(i));
-            QCOMPARE(ConsoleListEntries(name), entries);
-        }
+        QTest::addColumn<QString>("section");
+        QTest::newRow("common") << "Common";
+        QTest::newRow("log-in") << "Till";
+        QTest::newRow("local") << "Local";
+    }
+    void blankLogInGetsTheDefault()
+    {
+        QFETCH(QString, section);
+        const QString driveC = newDriveC();
+        Page page = validPage();
+        page[section + QStringLiteral(".User")] = QString();
+        page[section + QStringLiteral(".Pswd")] = QStringLiteral("  ");
+        const QStringList defaultLogIn{SandboxServer::user(), SandboxServer::password()};
+        const ApplyReport report = apply(driveC, profileText(page), true, defaultLogIn);
+        QCOMPARE(report.error + report.refusal, QString());
+        for (const ApplyConnection &c : report.connections)
+            QVERIFY2(c.state == ApplyConnection::Ok, qPrintable(c.name + u' ' + c.message));
+        const QString file = QString::fromLatin1(readAll(settingsFile(driveC)));
+        const QString stored =
+            file.section(QStringLiteral("[%1]\r\n").arg(section), 1).section(QStringLiteral("\r\n["), 0, 0);
+        QVERIFY2(stored.contains(QStringLiteral("\r\nUser=%1\r\nPswd=%2\r\n").arg(defaultLogIn[0], defaultLogIn[1])),
+                 qPrintable(stored));
+    }
+
+    // A stored connector that the list does not offer stands as an entry of
+    // its own, as on the console, and is kept when the page names none; one
+    // the page names is chosen from the list (refusals, "4 local driver").
+    void storedConnectorTheListLacksIsKept()
+    {
+        const QString driveC = newDriveC();
+        QVERIFY(QDir().mkpath(driveC + SettingsDir));
+        QFile stored(settingsFile(driveC));
+        QVERIFY(stored.open(QIODevice::WriteOnly));
+        stored.write("[Local]\r\nConnector=ODBC18\r\n");
+        stored.close();
+        Page page = validPage();
+        page.remove(QStringLiteral("Local.Connector"));
+        const ApplyReport report = apply(driveC, profileText(page), false);
+        QCOMPARE(report.error + report.refusal, QString());
+        QVERIFY(readAll(settingsFile(driveC)).contains("[Local]\r\nConnector=ODBC18\r\n"));
+    }
+
+    // No server category on the page: after connect-common the category list
+    // shows none, as on the console, and none is stored.
+    void noServerCategoryStoresNone()
+    {
+        const QString driveC = newDriveC();
+        Page page = validPage();
+        page.remove(QStringLiteral("Common.SvrCat"));
+        const ApplyReport report = apply(driveC, profileText(page));
+        QCOMPARE(report.error + report.refusal, QString());
+        QVERIFY(readAll(settingsFile(driveC)).contains("\r\nSvrCat=\r\n"));
     }
 
     // "Register OPEN SSL Library" ticked on the page: the libraries are placed

@@ -1,30 +1,54 @@
-// The save's checks of the connection entries over plain values: which entry
-// fails first, with which text, and the log-in database the save keeps.
+// Save's checks over the page as values: which check fails first, with which
+// text and control, where the default log-in is filled in, and the log-in
+// database the save keeps.
 
 #include "core/WorkstationSettings.h"
-#include "registration/ConnectionChecks.h"
+#include "registration/RegistrationPage.h"
+#include "registration/ValidateEntries.h"
 
 #include <QtTest>
 
 using namespace qmr;
 
-Q_DECLARE_METATYPE(qmr::ConnectionEntry)
-
 namespace {
 
-ConnectionEntries complete()
+const DefaultCredentials Defaults{QStringLiteral("sa"), QStringLiteral("Ke##v4nT")};
+
+// A page that passes every check, its user and password boxes left blank.
+RegistrationPage complete()
 {
-    ConnectionEntries e;
-    e.CommonConnector = QStringLiteral("SQLOLEDB.1");
-    e.TillConnector = QStringLiteral("*NONE*");
-    e.LocalConnector = QStringLiteral("MSOLEDBSQL");
-    e.CommonHost = QStringLiteral("127.0.0.1,14330");
-    e.CommonDBName = QStringLiteral("QVXCommon");
-    e.TillHost = QStringLiteral("127.0.0.1,14330");
-    e.TillDBName = QStringLiteral("QVXCompany01");
-    e.TillCO = QStringLiteral("01");
-    e.TillBranch = QStringLiteral("HO");
-    return e;
+    RegistrationPage p;
+    p.cmbCmnConnector = QStringLiteral("SQLOLEDB.1 - MSSQL Server [ > 2008 and < 2014 ]");
+    p.cmbQVXConnector = QStringLiteral("*NONE* - No Providor");
+    p.cmbLocConnector = QStringLiteral("MSOLEDBSQL - Microsoft Driver > 2025");
+    p.edCommonHost = QStringLiteral("127.0.0.1,14330");
+    p.edCommonDBName = QStringLiteral("QVXCommon");
+    p.edTillHost = QStringLiteral("127.0.0.1,14330");
+    p.sTillDBName = QStringLiteral("QVXCompany01");
+    p.edCO = QStringLiteral("01");
+    p.edBranch = QStringLiteral("HO");
+    p.edCommonUser = p.edCommonPswd = p.edTillUser = p.edTillPswd = p.edLocUser = p.edLocPswd = QString();
+    return p;
+}
+
+QString *fieldNamed(RegistrationPage &p, const QString &name)
+{
+    const std::pair<const char *, QString *> fields[] = {{"cmbCmnConnector", &p.cmbCmnConnector},
+                                                         {"cmbQVXConnector", &p.cmbQVXConnector},
+                                                         {"cmbLocConnector", &p.cmbLocConnector},
+                                                         {"edCommonHost", &p.edCommonHost},
+                                                         {"edCommonDBName", &p.edCommonDBName},
+                                                         {"edTillHost", &p.edTillHost},
+                                                         {"sTillDBName", &p.sTillDBName},
+                                                         {"edCO", &p.edCO},
+                                                         {"edBranch", &p.edBranch},
+                                                         {"edCardDeviceSerialID", &p.edCardDeviceSerialID},
+                                                         {"cmbPolePort", &p.cmbPolePort},
+                                                         {"cmbScalePort", &p.cmbScalePort}};
+    for (const auto &[field, value] : fields)
+        if (name == QLatin1String(field))
+            return value;
+    qFatal("no page field %s in the test table", qPrintable(name));
 }
 
 } // namespace
@@ -33,65 +57,92 @@ class TestChecks : public QObject {
     Q_OBJECT
 
 private slots:
-    // Each row blanks the entries named (with blanks and a tab: blank too);
-    // the first failing check in the save's order is the one reported.
+    // Each row blanks the entries named (with blanks and a tab: blank too) and
+    // ticks what it names; the first failing check in Save's order is the one
+    // reported, with its number, text, control and tab.
     void firstBlankEntryFails_data()
     {
         QTest::addColumn<QStringList>("blanked");
+        QTest::addColumn<QString>("ticked");
+        QTest::addColumn<int>("number");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<ConnectionEntry>("entry");
-        using E = ConnectionEntry;
-        QTest::newRow("common connector") << QStringList{"CommonConnector", "TillBranch"}
-                                          << "Select the Common DB Connection Driver" << E::CommonConnector;
-        QTest::newRow("till connector") << QStringList{"TillConnector", "CommonHost"}
-                                        << "Select the Database Connection Driver" << E::TillConnector;
-        QTest::newRow("local connector") << QStringList{"LocalConnector"} << "Select the Local DB Connection Driver"
-                                         << E::LocalConnector;
-        QTest::newRow("common host") << QStringList{"CommonHost", "CommonDBName"}
-                                     << "Enter the Common Database HOST Name" << E::CommonHost;
-        QTest::newRow("common database") << QStringList{"CommonDBName"} << "Enter the Common Database Name"
-                                         << E::CommonDBName;
-        QTest::newRow("log-in host") << QStringList{"TillHost", "TillDBName"}
-                                     << "Enter the Default Till Log-In HOST Name" << E::TillHost;
-        QTest::newRow("log-in database") << QStringList{"TillDBName", "TillCO"}
-                                         << "Enter the Default Till Database User Code" << E::TillDBName;
-        QTest::newRow("company") << QStringList{"TillCO", "TillBranch"} << "Enter the Default Till Company"
-                                 << E::TillCO;
-        QTest::newRow("branch") << QStringList{"TillBranch"} << "Enter the Default Till Branch" << E::TillBranch;
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("device serial") << QStringList{"edCardDeviceSerialID", "cmbCmnConnector"} << "rbSerialNo" << 1
+                                       << "Enter the Device Serial ID"
+                                       << "edCardDeviceSerialID" << 1;
+        QTest::newRow("common connector")
+            << QStringList{"cmbCmnConnector", "edBranch"} << "" << 2 << "Select the Common DB Connection Driver"
+            << "cmbCmnConnector" << 0;
+        QTest::newRow("till connector") << QStringList{"cmbQVXConnector", "edCommonHost"} << "" << 3
+                                        << "Select the Database Connection Driver"
+                                        << "cmbQVXConnector" << 0;
+        QTest::newRow("local connector") << QStringList{"cmbLocConnector"} << "" << 4
+                                         << "Select the Local DB Connection Driver"
+                                         << "cmbLocConnector" << 0;
+        QTest::newRow("common host") << QStringList{"edCommonHost", "edCommonDBName"} << "" << 5
+                                     << "Enter the Common Database HOST Name"
+                                     << "edCommonHost" << 0;
+        QTest::newRow("common database") << QStringList{"edCommonDBName"} << "" << 6 << "Enter the Common Database Name"
+                                         << "edCommonDBName" << 0;
+        QTest::newRow("log-in host") << QStringList{"edTillHost", "sTillDBName"} << "" << 7
+                                     << "Enter the Default Till Log-In HOST Name"
+                                     << "edTillHost" << 0;
+        QTest::newRow("log-in database") << QStringList{"sTillDBName", "edCO"} << "" << 8
+                                         << "Enter the Default Till Database User Code"
+                                         << "cmbTillDBName" << 0;
+        QTest::newRow("company") << QStringList{"edCO", "edBranch"} << "" << 9 << "Enter the Default Till Company"
+                                 << "cmbTillDBName" << 0;
+        QTest::newRow("branch") << QStringList{"edBranch"} << "" << 10 << "Enter the Default Till Branch"
+                                << "cmbTillDBName" << 0;
+        QTest::newRow("pole port") << QStringList{"cmbPolePort", "cmbScalePort"} << "grpPoleDisplay grpScaleAttached"
+                                   << 11 << "The Display Pole Port must be Entered"
+                                   << "cmbPolePort" << 1;
+        QTest::newRow("scale port") << QStringList{"cmbScalePort"} << "grpScaleAttached" << 12
+                                    << "The Scale Port must be Entered"
+                                    << "cmbScalePort" << 1;
     }
     void firstBlankEntryFails()
     {
         QFETCH(QStringList, blanked);
+        QFETCH(QString, ticked);
+        QFETCH(int, number);
         QFETCH(QString, message);
-        QFETCH(ConnectionEntry, entry);
-        ConnectionEntries e = complete();
-        const QString blank = QStringLiteral(" \t ");
-        for (const QString &name : blanked) {
-            QString *field = name == u"CommonConnector" ? &e.CommonConnector
-                : name == u"TillConnector"              ? &e.TillConnector
-                : name == u"LocalConnector"             ? &e.LocalConnector
-                : name == u"CommonHost"                 ? &e.CommonHost
-                : name == u"CommonDBName"               ? &e.CommonDBName
-                : name == u"TillHost"                   ? &e.TillHost
-                : name == u"TillDBName"                 ? &e.TillDBName
-                : name == u"TillCO"                     ? &e.TillCO
-                                                        : &e.TillBranch;
-            *field = blank;
-        }
-        const std::optional<ConnectionCheckFailure> failure = CheckConnectionEntries(e);
+        QFETCH(QString, control);
+        QFETCH(int, tab);
+        RegistrationPage p = complete();
+        p.rbSerialNo = ticked.contains(QLatin1String("rbSerialNo"));
+        p.grpPoleDisplay = ticked.contains(QLatin1String("grpPoleDisplay"));
+        p.grpScaleAttached = ticked.contains(QLatin1String("grpScaleAttached"));
+        for (const QString &name : blanked)
+            *fieldNamed(p, name) = QStringLiteral(" \t ");
+        WorkstationSettings s;
+        s.MACAddress = QStringLiteral("00-1A-2B-3C-4D-5E");
+        const std::optional<SaveCheck> failure = ValidateEntries(p, s, Defaults);
         QVERIFY(failure);
+        QCOMPARE(failure->number, number);
         QCOMPARE(failure->message, message);
-        QCOMPARE(failure->entry, entry);
-        // The two halves split where the console fills the default credentials.
-        const bool firstHalf = entry <= ConnectionEntry::TillHost;
-        QCOMPARE(CheckConnectorsAndHosts(e).has_value(), firstHalf);
-        if (!firstHalf)
-            QCOMPARE(CheckTillLogIn(e)->entry, entry);
+        QCOMPARE(failure->control, control);
+        QCOMPARE(failure->tab, tab);
+        QCOMPARE(SaveChecks().at(size_t(number - 1)).message, message);
+        // The default log-in goes into the blank boxes between the host
+        // checks and the log-in database's.
+        QCOMPARE(p.edTillPswd == Defaults.password, number > 7);
     }
 
-    void completeEntriesPass()
+    void completePagePasses()
     {
-        QVERIFY(!CheckConnectionEntries(complete()));
+        RegistrationPage p = complete();
+        WorkstationSettings s;
+        s.MACAddress = QStringLiteral("00-1A-2B-3C-4D-5E");
+        QVERIFY(!ValidateEntries(p, s, Defaults));
+        QCOMPARE(SaveChecks().size(), size_t(12));
+        // Blank boxes got the default log-in; the MAC option, the adapter's address.
+        QCOMPARE(p.edCommonUser, Defaults.user);
+        QCOMPARE(p.edLocPswd, Defaults.password);
+        QCOMPARE(s.CardDeviceType, QStringLiteral("M"));
+        QCOMPARE(s.CardDeviceID, QStringLiteral("00-1A-2B-3C-4D-5E"));
+        QCOMPARE(SettingsPageOf(p).sCmnConnector, QStringLiteral("SQLOLEDB.1"));
     }
 
     void tillDBNameToSave_data()
@@ -109,12 +160,22 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, stored);
         QFETCH(QString, kept);
-        QCOMPARE(TillDBNameToSave(chosen, stored), kept);
+        RegistrationPage p = complete();
+        p.sTillDBName = chosen;
+        p.edCurrTillDBName = stored;
+        WorkstationSettings s;
+        s.MACAddress = QStringLiteral("00-1A-2B-3C-4D-5E");
+        const std::optional<SaveCheck> failure = ValidateEntries(p, s, Defaults);
+        QCOMPARE(p.sTillDBName, kept);
+        QCOMPARE(failure.has_value(), kept.trimmed().isEmpty());
     }
 
-    void entriesOfARecord()
+    // A settings record opened as the console opens it: the page it gives
+    // fails where the record lacks an entry.
+    void pageOfARecord()
     {
         WorkstationSettings s;
+        s.MACAddress = QStringLiteral("00-1A-2B-3C-4D-5E");
         s.CommonConnector = QStringLiteral("SQLOLEDB.1");
         s.TillConnector = QStringLiteral("SQLOLEDB.1");
         s.LocalConnector = QStringLiteral("SQLOLEDB.1");
@@ -123,9 +184,17 @@ private slots:
         s.TillHost = QStringLiteral("h");
         s.TillDBName = QStringLiteral("QVXTill");
         s.TillCO = QStringLiteral("01");
-        const std::optional<ConnectionCheckFailure> failure = CheckConnectionEntries(ConnectionEntriesOf(s));
+        ValuePageLists lists({});
+        RegistrationPage p = NewPage(s, Defaults, lists);
+        OpenStoredSettings(s, p);
+        SelectStoredConnectors(s, lists);
+        SelectStoredEntries(s, lists);
+        ReadLists(p, lists);
+        QCOMPARE(p.cmbQVXConnector, QStringLiteral("SQLOLEDB.1 - MSSQL Server [ > 2008 and < 2014 ]"));
+        const std::optional<SaveCheck> failure = ValidateEntries(p, s, Defaults);
         QVERIFY(failure);
-        QCOMPARE(failure->entry, ConnectionEntry::TillBranch);
+        QCOMPARE(failure->message, QStringLiteral("Enter the Default Till Branch"));
+        QCOMPARE(failure->control, QStringLiteral("cmbTillDBName"));
     }
 };
 

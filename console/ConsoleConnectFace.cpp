@@ -1,0 +1,133 @@
+#include "console/ConsoleConnectFace.h"
+
+#include "console/ConnStringMemos.h"
+#include "console/ConnectionsPage.h"
+#include "console/ConsolePages.h"
+#include "core/AppContext.h"
+#include "core/Dialogs.h"
+#include "core/MessageWindows.h"
+#include "db/Sessions.h"
+#include "db/SqlClient.h"
+
+#include <QCoreApplication>
+
+namespace qmr {
+
+ConsoleConnectFace::ConsoleConnectFace(AppContext &context, ConsolePages &pages, ConnectionsPage &connections,
+                                       StatusBar &statusBar, ConnStringMemos &memos)
+    : context_(context), pages_(pages), connections_(connections), statusBar_(statusBar), memos_(memos)
+{}
+
+PageLists &ConsoleConnectFace::lists()
+{
+    return pages_;
+}
+
+void ConsoleConnectFace::clearStatus()
+{
+    ClearStatusPanel(statusBar_, 1);
+}
+
+void ConsoleConnectFace::refuse(Connection, const QString &text)
+{
+    ShowStatusMessage(QStringLiteral("Error"), text, statusBar_, 1);
+}
+
+void ConsoleConnectFace::failCheck(const SaveCheck &failure)
+{
+    pages_.showFailure(failure);
+}
+
+void ConsoleConnectFace::logIn(Connection connection, const ConnectionValues &values)
+{
+    if (!wait_)
+        wait_.emplace(QStringLiteral("SQL"));
+    try {
+        switch (connection) {
+        case Connection::Common:
+            context_.cData()->ConnectDB_Common();
+            break;
+        case Connection::LogIn:
+            context_.gData()->ConnectDB_QVX(values.connector, values.host, values.database, values.user,
+                                            values.password, QStringLiteral("N"));
+            break;
+        case Connection::Local:
+            context_.tData()->ConnectDB_TIL();
+            break;
+        }
+    } catch (...) {
+        showConnectionString(connection, values.password);
+        // A label that still said "connected" would tell of an earlier session.
+        connections_.showNotConnected(connection);
+        throw;
+    }
+    showConnectionString(connection, values.password);
+}
+
+void ConsoleConnectFace::showConnectionString(Connection connection, const QString &password)
+{
+    const WorkstationSettings &s = context_.settings;
+    const QString &built = connection == Connection::Common ? s.CommonConnString
+        : connection == Connection::LogIn                   ? s.TillConnString
+                                                            : s.LocalConnString;
+    memos_.set(connection, built, password);
+    // The memos follow the password boxes: masked while they are masked.
+    memos_.show(connections_.passwordsShown());
+}
+
+void ConsoleConnectFace::showConnected(Connection connection, const QString &database)
+{
+    connections_.showConnected(connection, database);
+    // The labels repaint before the lists are read.
+    if (connection == Connection::Common)
+        QCoreApplication::processEvents();
+}
+
+LookupRowSource ConsoleConnectFace::rows(Connection connection)
+{
+    return SessionRows(context_, connection);
+}
+
+SystemErrorReport ConsoleConnectFace::systemErrors()
+{
+    return &ShowSystemError;
+}
+
+bool ConsoleConnectFace::logInMaster(const ConnectionValues &values)
+{
+    try {
+        context_.mData()->ConnectDB_MST(values.connector, values.host, values.database, values.user, values.password,
+                                        QStringLiteral("N"));
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+void ConsoleConnectFace::warn(const QString &text)
+{
+    context_.dialogs.messageBox(text);
+}
+
+void ConsoleConnectFace::showMasterTested()
+{
+    connections_.showMasterTried();
+}
+
+void ConsoleConnectFace::showListsLoaded()
+{
+    connections_.showLogInListLoaded();
+    QCoreApplication::processEvents();
+}
+
+LookupRowSource SessionRows(AppContext &context, Connection connection)
+{
+    if (connection == Connection::Common) {
+        TcData *common = context.cData();
+        return [common](const QString &sql) { return common->open(sql); };
+    }
+    TgData *company = context.gData();
+    return [company](const QString &sql) { return company->open(sql); };
+}
+
+} // namespace qmr
