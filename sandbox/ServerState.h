@@ -60,6 +60,10 @@ public:
     bool reservePending(qint64 bytes, qint64 limit);
     void releasePending(qint64 bytes) { pending_.fetch_sub(bytes); }
     qint64 pendingBytes() const { return pending_.load(); }
+    // The bytes that replies being built hold, over all connections (rows kept to choose column
+    // types, tokens not sent yet).
+    void addReplyBytes(qint64 delta) { replies_.fetch_add(delta); }
+    qint64 replyBytes() const { return replies_.load(); }
 
     // Runs SQLite SQL directly on a database (control channel); returns an empty text or the error.
     QString execDirect(const QString &database, const QString &sql);
@@ -72,6 +76,7 @@ private:
     QVector<FaultRule> faults_;
     std::atomic<int> spid_{51};
     std::atomic<qint64> pending_{0};
+    std::atomic<qint64> replies_{0};
 };
 
 } // namespace qmr::sandbox

@@ -28,6 +28,9 @@ namespace {
 constexpr qsizetype MaxPreLoginMessage = 8 * 1024;
 // A refused connection only has to read its refusal.
 constexpr int RefusalTimeoutMs = 5000;
+// A reply goes out in parts of about this size while it is being built, so that a long one never
+// waits whole in memory.
+constexpr qsizetype ReplyPartBytes = 64 * 1024;
 
 } // namespace
 
@@ -40,6 +43,7 @@ Session::Session(int fd, ServerState &state, const ServerOptions &options)
 Session::~Session()
 {
     releasePending();
+    noteReplyBytes(0);
     closeDatabase();
 }
 
@@ -215,28 +219,82 @@ bool Session::skipBytes(size_t n, int timeoutMs)
     return true;
 }
 
-// Sends a token stream as one reply message, cut into packets of the negotiated size (clients
-// reassemble tokens across packets, so the cut may fall anywhere).
+// Sends a token stream as one reply message, or the end of one whose beginning went out in parts,
+// cut into packets of the negotiated size (clients reassemble tokens across packets, so the cut may
+// fall anywhere).
 bool Session::sendReply(const TdsWriter &out)
 {
-    const QByteArray wire = packetize(out.data(), packetSize_, uint16_t(spid_));
-    if (!tlsActive_)
-        return writeRaw(wire);
-    return tls_->encrypt(wire) && writeRaw(tls_->takeOutput());
+    const bool ok = sendPart(out.data(), true, false);
+    replyPacketId_ = 1;
+    noteReplyBytes(0);
+    return ok;
 }
 
-bool Session::writeRaw(const QByteArray &wire)
+bool Session::sendPart(const QByteArray &tokens, bool last, bool watchAttention)
+{
+    const QByteArray wire = packetize(tokens, packetSize_, uint16_t(spid_), 0x04, &replyPacketId_, last);
+    if (!tlsActive_)
+        return writeRaw(wire, watchAttention);
+    return tls_->encrypt(wire) && writeRaw(tls_->takeOutput(), watchAttention);
+}
+
+// Sends what of a reply being built is settled, in whole packets, once there is a part's worth of
+// it. False when the client is gone or stopped reading (the connection then ends).
+bool Session::flushReply(TdsWriter &out)
+{
+    const qsizetype body = qMax(packetSize_, 512) - 8;
+    if (out.settledSize() >= ReplyPartBytes) {
+        const QByteArray part = out.takeFront(out.settledSize() / body * body);
+        if (!sendPart(part, false, true)) {
+            closed_ = true;
+            return false;
+        }
+    }
+    noteReplyBytes(out.size());
+    return true;
+}
+
+// What this connection's reply holds, for the server's own count (the control channel shows it).
+void Session::noteReplyBytes(qint64 bytes)
+{
+    if (bytes != replyBytes_)
+        state_.addReplyBytes(bytes - replyBytes_);
+    replyBytes_ = bytes;
+}
+
+// Writes to a client that may be slow to read: while its socket takes nothing the writer waits,
+// but not longer than the request idle time-out (before log-in, than the log-in deadline), and
+// while it waits in the middle of a reply it still notices an ATTENTION. The rest of what was
+// begun is still sent then: the client reads on to the acknowledgement anyway.
+bool Session::writeRaw(const QByteArray &wire, bool watchAttention)
 {
     const char *p = wire.constData();
     size_t left = size_t(wire.size());
+    QDeadlineTimer stalled(loggedIn_ ? options_.requestIdleTimeoutMs : loginDeadline_.remainingTime());
     while (left > 0) {
-        const ssize_t n = ::send(fd_, p, left, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd_, p, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            p += n;
+            left -= size_t(n);
+            stalled.setRemainingTime(loggedIn_ ? options_.requestIdleTimeoutMs : loginDeadline_.remainingTime());
+            continue;
+        }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
             return false;
-        p += n;
-        left -= size_t(n);
+        const bool watch = watchAttention && !attention_ && !closed_;
+        pollfd pfd{fd_, short(POLLOUT | (watch ? POLLIN : 0)), 0};
+        const int pr = ::poll(&pfd, 1, int(qMin<qint64>(stalled.remainingTime(), INT_MAX)));
+        if (pr < 0 && errno == EINTR)
+            continue;
+        if (pr <= 0)
+            return false; // the client has stopped reading
+        if (watch && (pfd.revents & POLLIN)) {
+            pollAttention(0);
+            if (closed_)
+                return false;
+        }
     }
     return true;
 }
@@ -281,7 +339,7 @@ bool Session::answerCancelled(TdsWriter &out)
     if (out.inProc()) {
         out.setInProc(false);
         out.done(xactBit(), 0, 0, 0xFE); // DONEPROC closes the cut-short procedure call
-    } else if (out.hasDone()) {
+    } else if (out.endsWithDone()) {
         out.finishLastDone();
     } else {
         out.done(xactBit(), 0, 0);

@@ -18,13 +18,16 @@
 #include <sys/types.h>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace qmr::sandbox {
 
+class ResultSet;
 class ServerState;
 
 class TlsChannel;
@@ -73,12 +76,15 @@ private:
     // Waits up to timeoutMs for bytes and receives at most max of them: the
     // count, or 0 or less on time-out, a closed connection or an error.
     ssize_t receiveSome(char *p, size_t max, int timeoutMs);
-    bool writeRaw(const QByteArray &bytes);
+    bool writeRaw(const QByteArray &bytes, bool watchAttention = false);
     bool startTls();
     bool readMessage(Message &m);
     bool skipBytes(size_t n, int timeoutMs);
     void releasePending();
     bool sendReply(const TdsWriter &out);
+    bool sendPart(const QByteArray &tokens, bool last, bool watchAttention);
+    bool flushReply(TdsWriter &out);
+    void noteReplyBytes(qint64 bytes);
     bool pollAttention(int waitMs);
     bool waitCancellable(int ms);
     bool answerCancelled(TdsWriter &out);
@@ -96,6 +102,12 @@ private:
                          const QHash<QString, QString> &parameters);
     Outcome runSql(const QVector<Token> &tokens, int first, int last, TdsWriter &out,
                    const QHash<QString, QString> &parameters);
+    // Reports a failed SQLite step (extended code, message) as SQL Server's error for the statement.
+    using StepFailure = std::function<Outcome(int, const QString &)>;
+    bool sendRows(sqlite3_stmt *st, const QStringList &castTypes, uint16_t cmd, TdsWriter &out,
+                  const StepFailure &fail, Outcome &outcome);
+    bool streamRows(sqlite3_stmt *st, ResultSet &rs, uint16_t cmd, TdsWriter &out, const StepFailure &fail,
+                    Outcome &outcome);
     Outcome useDatabase(const QString &name, TdsWriter &out);
     Outcome raiseError(const QVector<Token> &tokens, const StatementRange &r, TdsWriter &out,
                        const QHash<QString, QString> &parameters);
@@ -138,6 +150,9 @@ private:
     QDeadlineTimer loginDeadline_;
     // What the request being received holds of the server's budget for unfinished requests.
     qint64 pending_ = 0;
+    // The reply being sent in parts: the next packet's number, and what the reply holds here.
+    uint8_t replyPacketId_ = 1;
+    qint64 replyBytes_ = 0;
     std::optional<FaultRule> rowFault_; // a rows=N fault for the statement being run
     IdentityState identity_; // IDENTITY_INSERT, SCOPE_IDENTITY(), @@IDENTITY of this connection
     QString user_;

@@ -26,7 +26,7 @@ bool Session::handleBatch(const Message &m)
         return false;
     if (attention_)
         return answerCancelled(out);
-    if (!out.hasDone()) {
+    if (!out.endsWithDone()) {
         out.done(xactBit(), 0, 0);
     }
     out.finishLastDone();
@@ -73,6 +73,9 @@ bool Session::runBatch(const QString &sql, TdsWriter &out, const QHash<QString, 
         }
         if (o == Outcome::Abort || attention_ || closed_)
             break;
+        // Many statements make a long reply too: it goes out as it grows.
+        if (!flushReply(out))
+            return false;
     }
     return !closed_;
 }
