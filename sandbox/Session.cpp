@@ -31,6 +31,16 @@ constexpr int RefusalTimeoutMs = 5000;
 // A reply goes out in parts of about this size while it is being built, so that a long one never
 // waits whole in memory.
 constexpr qsizetype ReplyPartBytes = 64 * 1024;
+// What running a statement takes besides the request itself, measured on the largest and the
+// densest statements (bench/README.md) with a quarter to spare: each token is held as the statement
+// is read, copied as it is translated and compiled by SQLite (about 250 bytes in all); the text is
+// held as a token, in UTF-8 for SQLite, twice or more by SQLite itself, and twice more when the
+// statement sends it back (about 5.5 bytes per byte of its UTF-16 text).
+constexpr qint64 WorkPerToken = 320;
+constexpr qint64 WorkPerTextByte = 6;
+// The working memory any connection may take without drawing on the budget: enough for the
+// statements that clients really send, so that the budget only decides about the exceptional.
+constexpr qint64 FreeWorkBytes = 512 * 1024;
 
 } // namespace
 
@@ -43,6 +53,8 @@ Session::Session(int fd, ServerState &state, const ServerOptions &options)
 Session::~Session()
 {
     releasePending();
+    requestWork_ = 0;
+    chargeWork(0);
     noteReplyBytes(0);
     closeDatabase();
 }
@@ -58,6 +70,43 @@ void Session::releasePending()
 {
     state_.releasePending(pending_);
     pending_ = 0;
+}
+
+qint64 Session::statementWork(const QVector<Token> &tokens)
+{
+    if (tokens.isEmpty())
+        return 0;
+    return tokens.size() * WorkPerToken + statementWorkOfText(tokens.last().end - tokens.first().begin);
+}
+
+qint64 Session::statementWorkOfText(qsizetype chars) { return qint64(chars) * 2 * WorkPerTextByte; }
+
+// Sets the estimate for the statement being run (0 when it is over), waiting for the working
+// memory when others hold it. False when the request cannot have it: more than the largest
+// request's text would take (answered with error 701, refuseForMemory), or the client cancelled or
+// went away while it waited (attention_, closed_).
+bool Session::chargeWork(qint64 statementWork)
+{
+    const qint64 wanted = qMax<qint64>(0, requestWork_ + statementWork - FreeWorkBytes);
+    if (wanted == workHeld_)
+        return true;
+    if (wanted > WorkPerTextByte * options_.maxRequestBytes)
+        return false;
+    const bool granted = state_.changeWork(workHeld_, wanted, options_.maxPendingBytes, [this] {
+        pollAttention(0);
+        return !attention_ && !closed_;
+    });
+    if (granted)
+        workHeld_ = wanted;
+    return granted;
+}
+
+// SQL Server's answer when a request needs more memory than it can have.
+void Session::refuseForMemory(TdsWriter &out)
+{
+    error(out, 701, 17,
+          QStringLiteral("There is insufficient system memory in resource pool 'default' to run this query."));
+    done(out, done::Error, 0, 0);
 }
 
 void Session::closeDatabase()
@@ -243,12 +292,18 @@ bool Session::sendPart(const QByteArray &tokens, bool last, bool watchAttention)
 bool Session::flushReply(TdsWriter &out)
 {
     const qsizetype body = qMax(packetSize_, 512) - 8;
+    const qsizetype whole = out.settledSize() / body * body;
     if (out.settledSize() >= ReplyPartBytes) {
-        const QByteArray part = out.takeFront(out.settledSize() / body * body);
-        if (!sendPart(part, false, true)) {
-            closed_ = true;
-            return false;
+        // A part at a time, so that sending a long value does not copy all of it at once.
+        const qsizetype part = qMax(body, ReplyPartBytes / body * body);
+        for (qsizetype at = 0; at < whole; at += part) {
+            const qsizetype n = qMin(part, whole - at);
+            if (!sendPart(QByteArray::fromRawData(out.data().constData() + at, n), false, true)) {
+                closed_ = true;
+                return false;
+            }
         }
+        out.dropFront(whole);
     }
     noteReplyBytes(out.size());
     return true;
@@ -386,12 +441,9 @@ void Session::run()
             out.done(0, 0, 0);
             keep = sendReply(out);
         } else if (m.oversized) {
-            // SQL Server's answer when a request needs more memory than it can have.
             TdsWriter out(version_);
-            error(out, 701, 17,
-                  QStringLiteral("There is insufficient system memory in resource pool 'default' to run "
-                                 "this query."));
-            out.done(uint16_t(done::Error | xactBit()), 0, 0);
+            refuseForMemory(out);
+            out.finishLastDone();
             keep = sendReply(out);
         } else if (!loggedIn_) {
             if (m.type == 0x12 && !preloginDone_) {
@@ -429,6 +481,8 @@ void Session::run()
         // request keeps neither its memory nor a share of the budget.
         m.payload = QByteArray();
         releasePending();
+        requestWork_ = 0;
+        chargeWork(0);
         if (!keep || closed_)
             break;
     }

@@ -81,6 +81,10 @@ private:
     bool readMessage(Message &m);
     bool skipBytes(size_t n, int timeoutMs);
     void releasePending();
+    static qint64 statementWork(const QVector<Token> &tokens);
+    static qint64 statementWorkOfText(qsizetype chars);
+    bool chargeWork(qint64 statementWork);
+    void refuseForMemory(TdsWriter &out);
     bool sendReply(const TdsWriter &out);
     bool sendPart(const QByteArray &tokens, bool last, bool watchAttention);
     bool flushReply(TdsWriter &out);
@@ -91,8 +95,8 @@ private:
 
     bool handlePrelogin(const Message &m);
     bool handleLogin(const Message &m);
-    bool handleBatch(const Message &m);
-    bool handleRpc(const Message &m);
+    bool handleBatch(Message &m);
+    bool handleRpc(Message &m);
     bool handleTransactionManager(const Message &m);
     bool skipAllHeaders(const QByteArray &payload, int &pos) const;
 
@@ -150,6 +154,11 @@ private:
     QDeadlineTimer loginDeadline_;
     // What the request being received holds of the server's budget for unfinished requests.
     qint64 pending_ = 0;
+    // What running the request takes besides the request itself, estimated: for the whole request
+    // (the values of a procedure call) and for the statement being run. The part of it beyond what
+    // any connection may take freely is drawn from the same budget (workHeld_).
+    qint64 requestWork_ = 0;
+    qint64 workHeld_ = 0;
     // The reply being sent in parts: the next packet's number, and what the reply holds here.
     uint8_t replyPacketId_ = 1;
     qint64 replyBytes_ = 0;

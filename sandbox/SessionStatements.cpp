@@ -466,7 +466,7 @@ Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int la
         }
         withColumns << tokens.mid(target.after, last - target.after);
     }
-    const Translation t = withColumns.isEmpty() ? translateStatement(tokens, first, last, ctx)
+    Translation t = withColumns.isEmpty() ? translateStatement(tokens, first, last, ctx)
                                                 : translateStatement(withColumns, 0, int(withColumns.size()), ctx);
     if (t.failure.number != 0) {
         error(out, t.failure.number, t.failure.cls, t.failure.text);
@@ -488,6 +488,7 @@ Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int la
         : kw == QLatin1String("DELETE")                                               ? curcmd::Delete
                                                                                       : curcmd::None;
     const QByteArray sql = t.sql.toUtf8();
+    t.sql.clear(); // a long statement's text is held once less while it runs
     const char *tail = sql.constData();
     const char *end = tail + sql.size();
     auto fail = [&](int rc, const QString &msg) {

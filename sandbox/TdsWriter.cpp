@@ -130,16 +130,14 @@ void TdsWriter::done(uint16_t status, uint16_t cmd, uint64_t rowCount, uint8_t t
     }
 }
 
-QByteArray TdsWriter::takeFront(qsizetype n)
+void TdsWriter::dropFront(qsizetype n)
 {
     n = qBound<qsizetype>(0, n, settledSize());
-    QByteArray front = data_.left(n);
     data_.remove(0, n);
     if (lastDone_ >= 0) {
         lastDone_ = lastDone_ >= n ? lastDone_ - n : -1;
         lastDoneEnd_ = lastDone_ >= 0 ? lastDoneEnd_ - n : -1;
     }
-    return front;
 }
 
 void TdsWriter::finishLastDone()

@@ -74,9 +74,9 @@ public:
 
     // A long reply goes out while it is being built. The bytes that may already go are all but a
     // DONE at the very end, whose MORE bit is only settled once the next statement starts or the
-    // request ends; takeFront hands out the first n of them.
+    // request ends; dropFront removes the first n of them once they are sent.
     qsizetype settledSize() const { return endsWithDone() ? lastDone_ : data_.size(); }
-    QByteArray takeFront(qsizetype n);
+    void dropFront(qsizetype n);
     // Inside a remote procedure call every statement ends with DONEINPROC instead of DONE.
     void setInProc(bool inProc) { inProc_ = inProc; }
     bool inProc() const { return inProc_; }

@@ -76,6 +76,10 @@ int main(int argc, char **argv)
     QString tlsCert, tlsKey;
     // Few arenas: one per connection thread would keep freed pages of every past connection.
     ::mallopt(M_ARENA_MAX, 2);
+    // Large blocks (a long request, a long value) always come from and go back to the system at
+    // once; by default malloc would raise this threshold after the first such block is freed and
+    // keep later ones in its heap, so that memory held once stays with the process.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         auto value = [&]() -> QString {
