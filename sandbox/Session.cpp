@@ -435,6 +435,8 @@ void Session::run()
 {
     Message m;
     while (!closed_ && readMessage(m)) {
+        if (!loggedIn_)
+            setStage(Talking);
         bool keep = true;
         if (m.status & 0x02) { // IGNORE: the client gave up on this message
             TdsWriter out(version_);

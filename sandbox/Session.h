@@ -36,6 +36,8 @@ class TlsContext;
 struct ServerOptions {
     int forcedPacketSize = 0; // 0: use what the client asks for
     int maxConnections = 64;  // beyond this a new connection is refused with error 17809
+    // Connections not logged in yet, at most: a new one past this closes the oldest of them.
+    int maxPreLoginConnections = 16;
     // From connecting to a completed log-in, whatever the client sends meanwhile.
     int preLoginTimeoutMs = 60000;
     // After log-in: the longest silence inside a request that has begun but not ended.
@@ -59,6 +61,10 @@ public:
     // A session that only answers PRELOGIN and then refuses the log-in with error 17809, as SQL
     // Server does when its user connections are used up.
     void refuseLogin(int maxConnections);
+    // How far the connection got, for the server that may have to drop it to make room:
+    // Connected, then Talking once a whole message came, then LoggedIn.
+    enum Stage { Connected, Talking, LoggedIn };
+    void reportStage(std::atomic<int> *stage) { stage_ = stage; }
     void run();
     int spid() const { return spid_; }
 
@@ -130,7 +136,14 @@ private:
 
     static int progressCallback(void *self);
 
+    void setStage(Stage stage)
+    {
+        if (stage_)
+            stage_->store(stage);
+    }
+
     int fd_; // owned by the caller of run()
+    std::atomic<int> *stage_ = nullptr;
     ServerState &state_;
     ServerOptions options_;
     int spid_;
