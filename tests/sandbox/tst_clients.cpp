@@ -235,6 +235,68 @@ QByteArray packet(uint8_t type, const QByteArray &payload, uint8_t status = 0x01
     return p + payload;
 }
 
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == ssize_t(bytes.size());
+}
+
+// A raw connection logged in to the test login, or -1.
+int loggedIn(int port, const QString &database = QStringLiteral("QVXCommon"))
+{
+    const int fd = rawConnect(port);
+    if (fd >= 0 && (!sendAll(fd, packet(0x10, login7(database))) || !receiveFor(fd, 1000).contains(char(0xAD)))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A batch as one request, cut into 4096-byte packets.
+QByteArray batchRequest(const QString &sql)
+{
+    const QByteArray payload = allHeaders() + utf16(sql);
+    QByteArray wire;
+    for (qsizetype at = 0; at < payload.size(); at += 4088)
+        wire += packet(0x01, payload.mid(at, 4088), at + 4088 >= payload.size() ? 0x01 : 0x00);
+    return wire;
+}
+
+// One reply message, its packets' payloads joined; empty when it does not end within ms.
+QByteArray replyMessage(int fd, int ms)
+{
+    QByteArray wire, payload;
+    QElapsedTimer t;
+    t.start();
+    char buf[65536];
+    while (t.elapsed() < ms) {
+        while (wire.size() >= 8) {
+            const int len = (uint8_t(wire[2]) << 8) | uint8_t(wire[3]);
+            if (wire.size() < len)
+                break;
+            payload += wire.mid(8, len - 8);
+            const bool last = wire[1] & 0x01;
+            wire.remove(0, len);
+            if (last)
+                return payload;
+        }
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 100) > 0) {
+            const ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
+            if (n <= 0)
+                break;
+            wire.append(buf, n);
+        }
+    }
+    return QByteArray();
+}
+
+// One figure of the server's own count of what it holds ("requests", "working", "replies").
+qint64 heldBy(SandboxServer &s, const QString &what)
+{
+    const QString reply = s.control(QStringLiteral("memory"));
+    return reply.section(what + QLatin1Char('='), 1).section(QLatin1Char(' '), 0, 0).toLongLong();
+}
+
 } // namespace
 
 class TestSandboxClients : public QObject {
@@ -791,6 +853,97 @@ private slots:
         QVERIFY2(!hasError(reply, 701) && reply.contains(char(0xD1)), "the bound is given back");
         for (int fd : clients)
             ::close(fd);
+    }
+
+    // 200,000 rows of about 190 bytes that their client does not read: the server holds a part
+    // of them at a time, by its own count, while it serves others; read afterwards they arrive
+    // whole, with the column type that their last row asks for.
+    void unreadResultIsNotHeld()
+    {
+        SandboxServer s;
+        QVERIFY(s.start());
+        const int fd = loggedIn(s.port());
+        QVERIFY(fd >= 0);
+        QVERIFY(sendAll(fd, batchRequest(QStringLiteral("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                                                        "SELECT CASE WHEN i = 200000 THEN 3000000000 ELSE i END AS Number, "
+                                                        "'row ' + CAST(i AS nvarchar(10)) + ' %1' AS Label FROM n")
+                                             .arg(QString(80, QLatin1Char('x'))))));
+        pollfd pfd{fd, POLLIN, 0};
+        QVERIFY2(::poll(&pfd, 1, 30000) == 1, "the rows begin to arrive");
+        qint64 most = 0;
+        for (int i = 0; i < 10; ++i) {
+            QTest::qWait(100);
+            most = qMax(most, heldBy(s, QStringLiteral("replies")));
+        }
+        qInfo("a 38 MB result not read: the server holds at most %lld bytes of it", most);
+        QVERIFY2(most > 0 && most < 2 * 1024 * 1024, "the server holds no more than a part of the result");
+        const Run other = tsql(s, QStringLiteral("QVXCommon"), QStringLiteral("SELECT 'in' AS State"));
+        QVERIFY2(other.out.contains(QLatin1String("State\nin")), qPrintable(other.out + other.err));
+
+        const QByteArray reply = replyMessage(fd, 60000);
+        QVERIFY2(reply.size() > 30 * 1024 * 1024, "the whole result arrives");
+        QCOMPARE(reply.mid(9, 2), QByteArray("\x26\x08")); // BIGINT, for the value in the last row
+        QVERIFY(reply.contains(utf16(QStringLiteral("row 200000 ") + QString(80, QLatin1Char('x')))));
+        QByteArray done(1, char(0xFD));
+        done += QByteArray::fromHex("1000c100") + QByteArray::fromHex("400d030000000000"); // COUNT, SELECT, 200000
+        QVERIFY2(reply.endsWith(done), qPrintable(reply.right(13).toHex()));
+        ::close(fd);
+    }
+
+    // Connections that have not logged in hold at most --max-prelogin-connections places: a new
+    // one closes the oldest of them, one that has sent nothing whole before one that has, and a
+    // client that logs in at once gets in however many others wait.
+    void preLogInCapClosesTheOldest()
+    {
+        SandboxServer s;
+        QVERIFY(s.start({QStringLiteral("--max-prelogin-connections"), QStringLiteral("3")}));
+        const int first = rawConnect(s.port()), talking = rawConnect(s.port()), third = rawConnect(s.port());
+        QVERIFY(first >= 0 && talking >= 0 && third >= 0);
+        QVERIFY(sendAll(talking, packet(0x12, QByteArray(1, char(0xFF))))); // a PRELOGIN without options
+        QVERIFY2(!receiveFor(talking, 1000).isEmpty(), "the PRELOGIN is answered");
+        const int fourth = rawConnect(s.port());
+        QVERIFY2(closedByServer(first), "the oldest makes room");
+        const int fifth = rawConnect(s.port());
+        QVERIFY2(closedByServer(third), "then the oldest that has not sent a whole message");
+        QVERIFY2(!closedByServer(talking, 500), "not the one that has");
+        const Run in = tsql(s, QStringLiteral("QVXCommon"), QStringLiteral("SELECT 'in' AS State"));
+        QVERIFY2(in.out.contains(QLatin1String("State\nin")), qPrintable(in.out + in.err));
+        for (int fd : {first, talking, third, fourth, fifth})
+            ::close(fd);
+    }
+
+    // What a statement takes to run counts as well: a long one that does not fit beside the
+    // request itself waits its turn and runs alone, one of so many tokens that it could never fit
+    // gets error 701; either way the connection goes on and the server's count comes back to 0.
+    void statementMemoryCounted_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QByteArray>("row"); // the ROW expected, or empty for error 701
+        QTest::newRow("3 MB literal, alone") << QStringLiteral("SELECT LEN('%1') AS N").arg(QString(1500000, QLatin1Char('L')))
+                                             << QByteArray::fromHex("d10460e31600"); // INT 1500000
+        QTest::newRow("a million tokens")
+            << QStringLiteral("SELECT 1 AS N WHERE 1 IN (%1)").arg(QStringList(500000, QStringLiteral("1")).join(QLatin1Char(',')))
+            << QByteArray();
+    }
+    void statementMemoryCounted()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QByteArray, row);
+        SandboxServer s;
+        QVERIFY(s.start({QStringLiteral("--max-request-bytes"), QStringLiteral("4194304"), QStringLiteral("--max-pending-bytes"),
+                         QStringLiteral("4194304")}));
+        const int fd = loggedIn(s.port());
+        QVERIFY(fd >= 0);
+        QVERIFY(sendAll(fd, batchRequest(sql)));
+        const QByteArray reply = replyMessage(fd, 30000);
+        if (row.isEmpty())
+            QVERIFY2(hasError(reply, 701), qPrintable(reply.left(64).toHex()));
+        else
+            QVERIFY2(!hasError(reply, 701) && reply.contains(row), qPrintable(reply.left(64).toHex()));
+        QVERIFY(sendAll(fd, batchRequest(QStringLiteral("SELECT 'still' AS Here"))));
+        QVERIFY2(replyMessage(fd, 5000).contains(utf16(QStringLiteral("still"))), "the connection goes on");
+        QTRY_COMPARE(s.control(QStringLiteral("memory")), QStringLiteral("OK requests=0 working=0 replies=0"));
+        ::close(fd);
     }
 
     // A batch in one request: several statements, several DONE counts.
