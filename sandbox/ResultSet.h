@@ -82,7 +82,7 @@ private:
         bool anyInt = false, anyFloat = false, anyText = false, anyBlob = false;
         qint64 minI = 0, maxI = 0;
         int maxTextBytes = 0, maxBlobBytes = 0; // text counted as UTF-16
-        bool decimalOk = true;                  // declared DECIMAL: every value is one
+        bool decimalOk = true; // declared DECIMAL: every value is one
         int decimalDigits = 0;
         bool dateOk = true; // declared date: every text is one
         void add(const Cell &cell, const Declared &decl);
@@ -100,7 +100,7 @@ private:
     QVector<QVector<Cell>> rows_;
     qint64 heldBytes_ = 0;
     QVector<Column> sending_; // the plan fixed by encodeColumns
-    QVector<Cell> row_;       // the row being sent by encodeRow
+    QVector<Cell> row_; // the row being sent by encodeRow
 };
 
 } // namespace qmr::sandbox

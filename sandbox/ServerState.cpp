@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <limits>
 #include <sqlite3.h>
 
 namespace qmr::sandbox {
@@ -154,7 +155,10 @@ sqlite3 *ServerState::open(const QString &storedName, QString *error) const
 namespace {
 constexpr qsizetype LoggedChars = 4096;
 constexpr qint64 LogBytes = 16 * 1024 * 1024;
-qint64 entryBytes(const QString &entry) { return qint64(sizeof(QString)) + 32 + 2 * entry.size(); }
+qint64 entryBytes(const QString &entry)
+{
+    return qint64(sizeof(QString)) + 32 + 2 * entry.size();
+}
 } // namespace
 
 void ServerState::logStatement(QStringView text)
@@ -246,26 +250,44 @@ bool ServerState::reservePending(qint64 bytes, qint64 limit)
     return true;
 }
 
-bool ServerState::changeWork(qint64 held, qint64 wanted, qint64 limit, const std::function<bool()> &keepWaiting)
+bool ServerState::changeWork(qint64 &held, qint64 wanted, qint64 limit, const std::function<bool()> &keepWaiting)
 {
     std::unique_lock lock(workMutex_);
     if (wanted <= held) {
         work_ -= held - wanted;
         if (held > 0 && wanted == 0)
             --workers_;
+        held = wanted;
         workFreed_.notify_all();
         return true;
     }
-    const quint64 ticket = nextTicket_++;
+    const int others = workers_ - (held > 0 ? 1 : 0);
+    if (pending_.load() + work_ + (wanted - held) <= limit || (held > 0 && others == 0)) {
+        work_ += wanted - held;
+        if (held == 0)
+            ++workers_;
+        held = wanted;
+        return true;
+    }
+    // A request already running that cannot grow beside the others gives its share back and waits
+    // at the head of the queue: holding it while waiting for theirs could leave both waiting.
+    qint64 ticket = ++nextTicket_;
+    if (held > 0) {
+        work_ -= held;
+        --workers_;
+        held = 0;
+        ticket = std::numeric_limits<qint64>::min() / 2 + ticket;
+        workFreed_.notify_all();
+    }
     waiting_.insert(ticket);
     for (;;) {
-        const bool roomy = pending_.load() + work_ + (wanted - held) <= limit;
-        const bool alone = workers_ - (held > 0 ? 1 : 0) == 0 && *waiting_.begin() == ticket;
+        const bool roomy = pending_.load() + work_ + wanted <= limit;
+        const bool alone = workers_ == 0 && *waiting_.begin() == ticket;
         if (roomy || alone) {
             waiting_.erase(ticket);
-            work_ += wanted - held;
-            if (held == 0)
-                ++workers_;
+            work_ += wanted;
+            ++workers_;
+            held = wanted;
             return true;
         }
         workFreed_.wait_for(lock, std::chrono::milliseconds(50));

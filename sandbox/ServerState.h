@@ -67,12 +67,14 @@ public:
     qint64 pendingBytes() const { return pending_.load(); }
 
     // The working memory of requests being run (beyond what each connection takes freely): a
-    // connection holding `held` asks for `wanted` in all. Granted while requests and working
-    // memory together stay within `limit`; otherwise the request waits its turn, and when no other
-    // connection holds working memory the longest waiting one gets what it asks for, past the
-    // limit if need be (a request larger than what is left still runs, alone). keepWaiting is
-    // asked every 50 ms; when it says no, the wait ends unfulfilled. Less than held gives back.
-    bool changeWork(qint64 held, qint64 wanted, qint64 limit, const std::function<bool()> &keepWaiting);
+    // connection holding `held` asks for `wanted` in all (less gives back). Granted while requests
+    // and working memory together stay within `limit`, or at once to a request that already holds
+    // some and is the only one; otherwise the request waits its turn (one that held some gives it
+    // back and waits first in line), and when no connection holds any the longest waiting one gets
+    // what it asks for, past the limit if need be: a request larger than what is left still runs,
+    // alone. keepWaiting is asked every 50 ms; when it says no, the wait ends unfulfilled. `held`
+    // is left at what the connection holds afterwards.
+    bool changeWork(qint64 &held, qint64 wanted, qint64 limit, const std::function<bool()> &keepWaiting);
     qint64 workBytes() const;
     // The bytes that replies being built hold, over all connections (rows kept to choose column
     // types, tokens not sent yet).
@@ -94,10 +96,10 @@ private:
     std::atomic<qint64> replies_{0};
     mutable std::mutex workMutex_;
     std::condition_variable workFreed_;
-    qint64 work_ = 0;  // granted, over all connections
-    int workers_ = 0;  // connections holding some
-    quint64 nextTicket_ = 0;
-    std::set<quint64> waiting_;
+    qint64 work_ = 0; // granted, over all connections
+    int workers_ = 0; // connections holding some
+    qint64 nextTicket_ = 0;
+    std::set<qint64> waiting_; // tickets of the requests waiting, in their order
 };
 
 } // namespace qmr::sandbox

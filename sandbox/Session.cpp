@@ -32,10 +32,10 @@ constexpr int RefusalTimeoutMs = 5000;
 // waits whole in memory.
 constexpr qsizetype ReplyPartBytes = 64 * 1024;
 // What running a statement takes besides the request itself, measured on the largest and the
-// densest statements (bench/README.md) with a quarter to spare: each token is held as the statement
-// is read, copied as it is translated and compiled by SQLite (about 250 bytes in all); the text is
-// held as a token, in UTF-8 for SQLite, twice or more by SQLite itself, and twice more when the
-// statement sends it back (about 5.5 bytes per byte of its UTF-16 text).
+// densest statements (scripts/bench --only sandbox) with some to spare: each token is held as the
+// statement is read, copied as it is translated and compiled by SQLite (up to 260 bytes in all);
+// the text is held as a token, in UTF-8 for SQLite, twice or more by SQLite itself, and twice more
+// when the statement sends it back (up to 5.5 bytes per byte of its UTF-16 text).
 constexpr qint64 WorkPerToken = 320;
 constexpr qint64 WorkPerTextByte = 6;
 // The working memory any connection may take without drawing on the budget: enough for the
@@ -79,7 +79,10 @@ qint64 Session::statementWork(const QVector<Token> &tokens)
     return tokens.size() * WorkPerToken + statementWorkOfText(tokens.last().end - tokens.first().begin);
 }
 
-qint64 Session::statementWorkOfText(qsizetype chars) { return qint64(chars) * 2 * WorkPerTextByte; }
+qint64 Session::statementWorkOfText(qsizetype chars)
+{
+    return qint64(chars) * 2 * WorkPerTextByte;
+}
 
 // Sets the estimate for the statement being run (0 when it is over), waiting for the working
 // memory when others hold it. False when the request cannot have it: more than the largest
@@ -92,13 +95,10 @@ bool Session::chargeWork(qint64 statementWork)
         return true;
     if (wanted > WorkPerTextByte * options_.maxRequestBytes)
         return false;
-    const bool granted = state_.changeWork(workHeld_, wanted, options_.maxPendingBytes, [this] {
+    return state_.changeWork(workHeld_, wanted, options_.maxPendingBytes, [this] {
         pollAttention(0);
         return !attention_ && !closed_;
     });
-    if (granted)
-        workHeld_ = wanted;
-    return granted;
 }
 
 // SQL Server's answer when a request needs more memory than it can have.

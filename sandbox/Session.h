@@ -114,8 +114,8 @@ private:
                    const QHash<QString, QString> &parameters);
     // Reports a failed SQLite step (extended code, message) as SQL Server's error for the statement.
     using StepFailure = std::function<Outcome(int, const QString &)>;
-    bool sendRows(sqlite3_stmt *st, const QStringList &castTypes, uint16_t cmd, TdsWriter &out,
-                  const StepFailure &fail, Outcome &outcome);
+    bool sendRows(sqlite3_stmt *st, const QStringList &castTypes, uint16_t cmd, TdsWriter &out, const StepFailure &fail,
+                  Outcome &outcome);
     bool streamRows(sqlite3_stmt *st, ResultSet &rs, uint16_t cmd, TdsWriter &out, const StepFailure &fail,
                     Outcome &outcome);
     Outcome useDatabase(const QString &name, TdsWriter &out);

@@ -52,9 +52,14 @@ bool Session::runBatch(const QString &sql, TdsWriter &out, const QHash<QString, 
     }
     StatementReader reader(sql);
     QVector<Token> tokens;
-    const auto grow = [this](const QVector<Token> &so) { return chargeWork(statementWork(so)); };
+    // A statement's working memory is counted, and waited for, as its tokens are read: before a
+    // long literal is copied, and every 1024 tokens.
+    const auto grow = [this](const QVector<Token> &so, qsizetype coming) {
+        return chargeWork(statementWork(so) + statementWorkOfText(coming));
+    };
     while (reader.next(tokens, grow)) {
-        const QStringView text = QStringView(sql).sliced(tokens.first().begin, tokens.last().end - tokens.first().begin);
+        const QStringView text =
+            QStringView(sql).sliced(tokens.first().begin, tokens.last().end - tokens.first().begin);
         state_.logStatement(text);
         if (options_.verbose)
             std::fprintf(stderr, "qmr-sandbox: spid %d: %s\n", spid_, qPrintable(text.toString().simplified()));
@@ -94,8 +99,10 @@ bool Session::runBatch(const QString &sql, TdsWriter &out, const QHash<QString, 
             return false;
     }
     if (reader.stopped() && !attention_ && !closed_) {
-        // A statement of so many tokens that the memory for translating them is not to be had.
-        state_.logStatement(QStringView(sql).sliced(tokens.first().begin, tokens.last().end - tokens.first().begin));
+        // A statement so long or of so many tokens that the memory for it is not to be had.
+        if (!tokens.isEmpty())
+            state_.logStatement(
+                QStringView(sql).sliced(tokens.first().begin, tokens.last().end - tokens.first().begin));
         refuseForMemory(out);
     }
     return !closed_;

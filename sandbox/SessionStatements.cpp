@@ -467,7 +467,7 @@ Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int la
         withColumns << tokens.mid(target.after, last - target.after);
     }
     Translation t = withColumns.isEmpty() ? translateStatement(tokens, first, last, ctx)
-                                                : translateStatement(withColumns, 0, int(withColumns.size()), ctx);
+                                          : translateStatement(withColumns, 0, int(withColumns.size()), ctx);
     if (t.failure.number != 0) {
         error(out, t.failure.number, t.failure.cls, t.failure.text);
         done(out, done::Error, 0, 0);

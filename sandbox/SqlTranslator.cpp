@@ -53,7 +53,7 @@ bool Lexer::next(Token &t)
     int &i = i_;
     bool &space = space_;
     t = Token();
-    if (failure_.number != 0)
+    if (failure_.number != 0 || stopped_)
         return false;
     while (i < n) {
         const QChar c = s[i];
@@ -118,11 +118,15 @@ bool Lexer::next(Token &t)
             }
             if (!closed) {
                 failure_ = sqlFailure(105, 15,
-                                   QStringLiteral("Unclosed quotation mark after the character string '%1'.")
-                                       .arg(unquoted(s, start + 1, n, close)));
+                                      QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                                          .arg(unquoted(s, start + 1, n, close)));
                 return false;
             }
             t.kind = q == QLatin1Char('\'') ? Token::String : Token::QuotedId;
+            if (keepText_ && j - start > LongTextChars && beforeLongText_ && !beforeLongText_(j - start)) {
+                stopped_ = true;
+                return false;
+            }
             if (keepText_)
                 t.text = unquoted(s, start + 1, j, close);
             i = j + 1;
@@ -370,9 +374,13 @@ QVector<StatementRange> splitStatements(const QString &sql, const QVector<Token>
     return out;
 }
 
-bool StatementReader::next(QVector<Token> &tokens, const std::function<bool(const QVector<Token> &)> &grow)
+bool StatementReader::next(QVector<Token> &tokens, const std::function<bool(const QVector<Token> &, qsizetype)> &grow)
 {
     tokens.clear();
+    if (grow)
+        lexer_.beforeLongText([&](qsizetype chars) { return grow(tokens, chars); });
+    else
+        lexer_.beforeLongText({});
     if (carried_) {
         tokens.append(*carried_);
         carried_.reset();
@@ -383,11 +391,14 @@ bool StatementReader::next(QVector<Token> &tokens, const std::function<bool(cons
             t = *ahead_;
             ahead_.reset();
         } else if (!lexer_.next(t)) {
-            return !tokens.isEmpty();
+            stopped_ = lexer_.stopped();
+            return !tokens.isEmpty() && !stopped_;
         }
         Token after;
         if (lexer_.next(after))
             ahead_ = after;
+        else if (lexer_.stopped())
+            return !(stopped_ = true);
         switch (splitter_.step(t, tokens.isEmpty() ? nullptr : &tokens.last(), ahead_ ? &*ahead_ : nullptr)) {
         case StatementSplitter::Ends:
             if (!tokens.isEmpty())
@@ -398,7 +409,7 @@ bool StatementReader::next(QVector<Token> &tokens, const std::function<bool(cons
             return true;
         case StatementSplitter::Joins:
             tokens.append(t);
-            if (grow && tokens.size() % 1024 == 0 && !grow(tokens)) {
+            if (grow && tokens.size() % 1024 == 0 && !grow(tokens, 0)) {
                 stopped_ = true;
                 return false;
             }

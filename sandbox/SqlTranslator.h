@@ -51,13 +51,20 @@ public:
     // The next token; false at the end of the text or at a failure (failure() then says which).
     bool next(Token &t);
     const SqlFailure &failure() const { return failure_; }
+    // Asked before the text of a long string or name is copied out, with its length in
+    // characters; when it says no, lexing stops there (stopped()).
+    static constexpr int LongTextChars = 64 * 1024;
+    void beforeLongText(std::function<bool(qsizetype)> ask) { beforeLongText_ = std::move(ask); }
+    bool stopped() const { return stopped_; }
 
 private:
     const QString &s_;
     bool keepText_;
     int i_ = 0;
     bool space_ = false;
+    bool stopped_ = false;
     SqlFailure failure_;
+    std::function<bool(qsizetype)> beforeLongText_;
 };
 
 // One statement of a batch: the token range [first, last) and its source text.
@@ -75,9 +82,9 @@ QVector<StatementRange> splitStatements(const QString &sql, const QVector<Token>
 class StatementSplitter {
 public:
     enum Step {
-        Joins,  // the token belongs to the statement being read
+        Joins, // the token belongs to the statement being read
         Starts, // the token begins the next statement
-        Ends,   // a ";" ends the statement and belongs to neither
+        Ends, // a ";" ends the statement and belongs to neither
     };
     // prev: the statement's token before t (null for its first); next: the token after t, if any.
     Step step(const Token &t, const Token *prev, const Token *next);
@@ -99,15 +106,16 @@ class StatementReader {
 public:
     explicit StatementReader(const QString &sql) : lexer_(sql) {}
     // The next statement's tokens, all of them from index 0; false at the end. While the tokens
-    // pile up, grow is asked every 1024 of them whether they may take more; when it says no,
-    // reading stops (stopped()).
-    bool next(QVector<Token> &tokens, const std::function<bool(const QVector<Token> &)> &grow = {});
+    // pile up, grow is asked every 1024 of them, and before a long string's text is copied out
+    // (with its length), whether the statement may take that much more; when it says no, reading
+    // stops (stopped()).
+    bool next(QVector<Token> &tokens, const std::function<bool(const QVector<Token> &, qsizetype)> &grow = {});
     bool stopped() const { return stopped_; }
 
 private:
     Lexer lexer_;
     StatementSplitter splitter_;
-    std::optional<Token> ahead_;   // the token after the last one placed
+    std::optional<Token> ahead_; // the token after the last one placed
     std::optional<Token> carried_; // the token that began the statement to come
     bool stopped_ = false;
 };

@@ -46,7 +46,12 @@ public:
     QByteArray &data() { return data_; }
     const QByteArray &data() const { return data_; }
     qsizetype size() const { return data_.size(); }
-    void clear() { data_.clear(); lastDone_ = -1; lastDoneEnd_ = -1; }
+    void clear()
+    {
+        data_.clear();
+        lastDone_ = -1;
+        lastDoneEnd_ = -1;
+    }
 
     void u8(uint8_t v) { data_.append(char(v)); }
     void u16(uint16_t v);
@@ -84,7 +89,7 @@ public:
 private:
     TdsVersion version_;
     QByteArray data_;
-    qsizetype lastDone_ = -1;    // where the last DONE begins, -1 when it is gone or there is none
+    qsizetype lastDone_ = -1; // where the last DONE begins, -1 when it is gone or there is none
     qsizetype lastDoneEnd_ = -1;
     bool doneWritten_ = false;
     bool inProc_ = false;

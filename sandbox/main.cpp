@@ -109,7 +109,8 @@ int main(int argc, char **argv)
             options.forcedPacketSize = value().toInt(&ok);
             ok = ok && options.forcedPacketSize >= 512 && options.forcedPacketSize <= 32767;
         } else if (a == QLatin1String("--max-connections") || a == QLatin1String("--max-prelogin-connections")) {
-            int &cap = a == QLatin1String("--max-connections") ? options.maxConnections : options.maxPreLoginConnections;
+            int &cap =
+                a == QLatin1String("--max-connections") ? options.maxConnections : options.maxPreLoginConnections;
             cap = value().toInt(&ok);
             ok = ok && cap >= 1 && cap <= 10000;
         } else if (a == QLatin1String("--prelogin-timeout") || a == QLatin1String("--request-idle-timeout")) {
