@@ -383,7 +383,8 @@ private slots:
         QTest::newRow("sent as read") << "rows=2:1205*1|AS WH FROM n|Transaction was deadlocked."
                                       << "WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
                                          "SELECT 'W' + CAST(i AS nvarchar(10)) + REPLICATE('-', 40) AS WH FROM n"
-                                      << QStringList{"W1" + QString(40, QLatin1Char('-')), "W2" + QString(40, QLatin1Char('-'))};
+                                      << QStringList{"W1" + QString(40, QLatin1Char('-')),
+                                                     "W2" + QString(40, QLatin1Char('-'))};
     }
     void resultSetEndsPartWay()
     {

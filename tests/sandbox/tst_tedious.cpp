@@ -51,9 +51,10 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NODE_PATH"), nodeModules());
         p.setProcessEnvironment(env);
-        p.start(node_, {QStringLiteral(QMR_NODE_SCRIPTS "/cancel.js"), QString::number(server_.port()), SandboxServer::user(),
-                        SandboxServer::password(), QStringLiteral("QVXCommon"),
-                        encrypted ? QStringLiteral("encrypt") : QStringLiteral("clear"), what});
+        p.start(node_,
+                {QStringLiteral(QMR_NODE_SCRIPTS "/cancel.js"), QString::number(server_.port()), SandboxServer::user(),
+                 SandboxServer::password(), QStringLiteral("QVXCommon"),
+                 encrypted ? QStringLiteral("encrypt") : QStringLiteral("clear"), what});
         QVERIFY(p.waitForFinished(40000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitCode() == 0, qPrintable(out));
