@@ -738,6 +738,47 @@ private slots:
         ::close(fd);
     }
 
+    // A reply its client stops reading for --request-idle-timeout ends the connection, so that the
+    // server keeps neither a thread nor rows for it.
+    void unreadReplyTimesOut()
+    {
+        SandboxServer s;
+        QVERIFY(s.start({QStringLiteral("--request-idle-timeout"), QStringLiteral("2")}));
+        const int fd = loggedIn(s.port());
+        QVERIFY(fd >= 0);
+        QVERIFY(sendAll(
+            fd,
+            batchRequest(QStringLiteral("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                                        "SELECT i, REPLICATE('u', 100) AS Filler FROM n"))));
+        pollfd pfd{fd, POLLIN, 0};
+        QVERIFY2(::poll(&pfd, 1, 30000) == 1, "the rows begin to arrive");
+        QTRY_COMPARE_WITH_TIMEOUT(s.control(QStringLiteral("memory")),
+                                  QStringLiteral("OK requests=0 working=0 replies=0"), 15000);
+        QVERIFY2(replyMessage(fd, 5000).isEmpty(), "the reply breaks off before its last packet");
+        ::close(fd);
+    }
+
+    // A large result is read twice, first to choose its column types: a value that changed in
+    // between so that it no longer fits them (here the time, in milliseconds) ends the result with
+    // an error that says so rather than with wrong bytes, and the connection goes on.
+    void valueChangedBetweenTheTwoReads()
+    {
+        const int fd = loggedIn(server_.port());
+        QVERIFY(fd >= 0);
+        QVERIFY(sendAll(
+            fd,
+            batchRequest(QStringLiteral("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                                        "SELECT CAST((julianday('now') - 2460000) * 86400000 AS INTEGER) AS Ms "
+                                        "FROM n"))));
+        const QByteArray reply = replyMessage(fd, 30000);
+        QVERIFY2(hasError(reply, 50000)
+                     && reply.contains(utf16(QStringLiteral("a value changed between the two reads"))),
+                 qPrintable(reply.right(300).toHex()));
+        QVERIFY(sendAll(fd, batchRequest(QStringLiteral("SELECT 'still' AS Here"))));
+        QVERIFY2(replyMessage(fd, 5000).contains(utf16(QStringLiteral("still"))), "the connection goes on");
+        ::close(fd);
+    }
+
     // Connections that have not logged in hold at most --max-prelogin-connections places: a new
     // one closes the oldest of them, one that has sent nothing whole before one that has, and a
     // client that logs in at once gets in however many others wait.
