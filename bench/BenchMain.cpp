@@ -5,6 +5,7 @@
 
 #include "BareOdbc.h"
 #include "Harness.h"
+#include "SandboxFigures.h"
 #include "StallFigures.h"
 
 #include "app/ComboPickList.h"
@@ -986,7 +987,7 @@ int main(int argc, char **argv)
         else {
             std::fprintf(stderr,
                          "usage: qmr-bench [--json FILE] [--scale N] [--only "
-                         "startup,connect,rows,machine,append,first,save,settings,stall]\n");
+                         "startup,connect,rows,machine,append,first,save,settings,stall,sandbox]\n");
             return 2;
         }
     }
@@ -1033,6 +1034,8 @@ int main(int argc, char **argv)
             settingsReadFigures(o, figures);
         if (wanted(o, "stall"))
             StallFigures(driveC.path(), o.scale);
+        if (wanted(o, "sandbox"))
+            SandboxFigures(o.scale);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "qmr-bench: %s\n", e.what());
         return 1;

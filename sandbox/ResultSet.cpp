@@ -13,14 +13,7 @@ namespace qmr::sandbox {
 namespace {
 
 using Type = ResultSet::Type;
-
-struct Declared {
-    bool known = false;
-    Type type = Type::NVarChar;
-    int precision = 18;
-    int scale = 0;
-    int length = -1; // characters/bytes; -1 unknown, -2 max
-};
+using Declared = ResultSet::Declared;
 
 Declared parseDecl(const QString &decl)
 {
@@ -147,11 +140,9 @@ bool dateTimeParts(const QByteArray &text, qint32 &days, quint32 &ticks)
 
 } // namespace
 
-int ResultSet::collect(sqlite3_stmt *stmt, const QStringList &castTypes)
+ResultSet::ResultSet(sqlite3_stmt *stmt, const QStringList &castTypes)
 {
     const int n = sqlite3_column_count(stmt);
-    names_.clear();
-    declTypes_.clear();
     for (int c = 0; c < n; ++c) {
         QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
         const char *origin = sqlite3_column_origin_name(stmt, c);
@@ -162,34 +153,142 @@ int ResultSet::collect(sqlite3_stmt *stmt, const QStringList &castTypes)
         names_.append(name);
         const char *decl = sqlite3_column_decltype(stmt, c);
         declTypes_.append(decl ? QString::fromUtf8(decl) : castTypes.value(c));
+        declared_.append(parseDecl(declTypes_.last()));
     }
+    seen_.resize(n);
+}
+
+void ResultSet::readCell(sqlite3_stmt *stmt, int c, Cell &cell, bool copy)
+{
+    cell.type = sqlite3_column_type(stmt, c);
+    switch (cell.type) {
+    case SQLITE_INTEGER:
+        cell.i = sqlite3_column_int64(stmt, c);
+        break;
+    case SQLITE_FLOAT:
+        cell.d = sqlite3_column_double(stmt, c);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        // The value stays SQLite's until the next step: a row sent at once need not copy it.
+        const char *p = cell.type == SQLITE_TEXT ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))
+                                                 : static_cast<const char *>(sqlite3_column_blob(stmt, c));
+        const int n = sqlite3_column_bytes(stmt, c);
+        cell.bytes = copy ? QByteArray(p, n) : QByteArray::fromRawData(p ? p : "", n);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ResultSet::Seen::add(const Cell &cell, const Declared &decl)
+{
+    switch (cell.type) {
+    case SQLITE_INTEGER:
+        if (!anyInt)
+            minI = maxI = cell.i;
+        anyInt = true;
+        minI = qMin(minI, cell.i);
+        maxI = qMax(maxI, cell.i);
+        break;
+    case SQLITE_FLOAT:
+        anyFloat = true;
+        break;
+    case SQLITE_TEXT:
+        anyText = true;
+        maxTextBytes = qMax(maxTextBytes, int(QString::fromUtf8(cell.bytes).size() * 2));
+        break;
+    case SQLITE_BLOB:
+        anyBlob = true;
+        maxBlobBytes = qMax(maxBlobBytes, int(cell.bytes.size()));
+        break;
+    default:
+        return;
+    }
+    if (decl.known && decl.type == Type::Decimal && decimalOk) {
+        i128 v = 0;
+        if (!scaledDecimal(cell.type, cell.i, cell.d, cell.bytes, decl.scale, v) || digitsOf(v) > 38)
+            decimalOk = false;
+        else
+            decimalDigits = qMax(decimalDigits, digitsOf(v));
+    }
+    if (decl.known && decl.type == Type::DateTime && dateOk && cell.type == SQLITE_TEXT) {
+        qint32 days;
+        quint32 ticks;
+        dateOk = dateTimeParts(cell.bytes, days, ticks);
+    }
+}
+
+// Whether a value is one this column's survey already saw the like of: a value within what was
+// seen is encoded by the chosen type exactly as it would have been had it been seen itself.
+bool ResultSet::Seen::admits(const Cell &cell, const Declared &decl) const
+{
+    Seen alone;
+    alone.add(cell, decl);
+    switch (cell.type) {
+    case SQLITE_INTEGER:
+        if (!anyInt || cell.i < minI || cell.i > maxI)
+            return false;
+        break;
+    case SQLITE_FLOAT:
+        if (!anyFloat)
+            return false;
+        break;
+    case SQLITE_TEXT:
+        if (!anyText || alone.maxTextBytes > maxTextBytes)
+            return false;
+        break;
+    case SQLITE_BLOB:
+        if (!anyBlob || alone.maxBlobBytes > maxBlobBytes)
+            return false;
+        break;
+    default:
+        return true;
+    }
+    return (!decimalOk || (alone.decimalOk && alone.decimalDigits <= decimalDigits)) && (!dateOk || alone.dateOk);
+}
+
+int ResultSet::collect(sqlite3_stmt *stmt, qint64 holdLimit)
+{
+    const int n = int(names_.size());
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QVector<Cell> row(n);
+        qint64 bytes = qint64(sizeof(Cell)) * n + 32;
         for (int c = 0; c < n; ++c) {
-            Cell &cell = row[c];
-            cell.type = sqlite3_column_type(stmt, c);
-            switch (cell.type) {
-            case SQLITE_INTEGER:
-                cell.i = sqlite3_column_int64(stmt, c);
-                break;
-            case SQLITE_FLOAT:
-                cell.d = sqlite3_column_double(stmt, c);
-                break;
-            case SQLITE_TEXT:
-                cell.bytes = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                        sqlite3_column_bytes(stmt, c));
-                break;
-            case SQLITE_BLOB:
-                cell.bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
-                                        sqlite3_column_bytes(stmt, c));
-                break;
-            default:
-                break;
-            }
+            readCell(stmt, c, row[c], true);
+            seen_[c].add(row[c], declared_[c]);
+            if (!row[c].bytes.isEmpty())
+                bytes += row[c].bytes.size() + 32;
         }
         rows_.append(row);
+        heldBytes_ += bytes;
+        if (holdLimit >= 0 && heldBytes_ > holdLimit)
+            return SQLITE_ROW;
     }
+    return rc;
+}
+
+void ResultSet::restart()
+{
+    rows_ = {};
+    heldBytes_ = 0;
+    seen_.fill(Seen());
+}
+
+int ResultSet::survey(sqlite3_stmt *stmt)
+{
+    const int n = int(names_.size());
+    row_.resize(n);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            readCell(stmt, c, row_[c], false);
+            seen_[c].add(row_[c], declared_[c]);
+        }
+    }
+    row_.fill(Cell());
     return rc;
 }
 
@@ -202,36 +301,10 @@ QVector<ResultSet::Column> ResultSet::plan(TdsVersion version) const
         Column col;
         col.name = names_[c];
         col.declType = declTypes_[c];
-        const Declared decl = parseDecl(declTypes_[c]);
-
-        bool anyInt = false, anyFloat = false, anyText = false, anyBlob = false;
-        qint64 minI = 0, maxI = 0;
-        int maxTextBytes = 0, maxBlobBytes = 0;
-        for (const auto &row : rows_) {
-            const Cell &cell = row[c];
-            switch (cell.type) {
-            case SQLITE_INTEGER:
-                if (!anyInt)
-                    minI = maxI = cell.i;
-                anyInt = true;
-                minI = qMin(minI, cell.i);
-                maxI = qMax(maxI, cell.i);
-                break;
-            case SQLITE_FLOAT:
-                anyFloat = true;
-                break;
-            case SQLITE_TEXT:
-                anyText = true;
-                maxTextBytes = qMax(maxTextBytes, int(QString::fromUtf8(cell.bytes).size() * 2));
-                break;
-            case SQLITE_BLOB:
-                anyBlob = true;
-                maxBlobBytes = qMax(maxBlobBytes, int(cell.bytes.size()));
-                break;
-            default:
-                break;
-            }
-        }
+        const Declared &decl = declared_[c];
+        const Seen &s = seen_[c];
+        const bool anyInt = s.anyInt, anyFloat = s.anyFloat, anyText = s.anyText, anyBlob = s.anyBlob;
+        const qint64 minI = s.minI, maxI = s.maxI;
         auto fitsInt = [&](qint64 lo, qint64 hi) { return !anyFloat && !anyText && !anyBlob && (!anyInt || (minI >= lo && maxI <= hi)); };
 
         bool chosen = false;
@@ -264,41 +337,20 @@ QVector<ResultSet::Column> ResultSet::plan(TdsVersion version) const
                     chosen = true;
                 }
                 break;
-            case Type::Decimal: {
-                bool ok = !anyBlob;
-                int precision = decl.precision;
-                for (const auto &row : rows_) {
-                    const Cell &cell = row[c];
-                    if (!ok || cell.type == SQLITE_NULL)
-                        continue;
-                    i128 v = 0;
-                    if (!scaledDecimal(cell.type, cell.i, cell.d, cell.bytes, decl.scale, v) || digitsOf(v) > 38)
-                        ok = false;
-                    else
-                        precision = qMax(precision, digitsOf(v));
-                }
-                if (ok) {
+            case Type::Decimal:
+                if (!anyBlob && s.decimalOk) {
                     col.type = Type::Decimal;
-                    col.precision = precision;
+                    col.precision = qMax(decl.precision, s.decimalDigits);
                     col.scale = decl.scale;
                     chosen = true;
                 }
                 break;
-            }
-            case Type::DateTime: {
-                bool ok = !anyInt && !anyFloat && !anyBlob;
-                for (const auto &row : rows_) {
-                    qint32 days;
-                    quint32 ticks;
-                    if (ok && row[c].type == SQLITE_TEXT && !dateTimeParts(row[c].bytes, days, ticks))
-                        ok = false;
-                }
-                if (ok) {
+            case Type::DateTime:
+                if (!anyInt && !anyFloat && !anyBlob && s.dateOk) {
                     col.type = Type::DateTime;
                     chosen = true;
                 }
                 break;
-            }
             case Type::VarBinary:
                 if (!anyInt && !anyFloat) {
                     col.type = Type::VarBinary;
@@ -331,7 +383,7 @@ QVector<ResultSet::Column> ResultSet::plan(TdsVersion version) const
             }
         }
         if (col.type == Type::NVarChar || col.type == Type::VarBinary) {
-            const int longest = col.type == Type::NVarChar ? maxTextBytes : maxBlobBytes;
+            const int longest = col.type == Type::NVarChar ? s.maxTextBytes : s.maxBlobBytes;
             if (col.type == Type::NVarChar && (anyInt || anyFloat))
                 col.maxBytes = qMax(col.maxBytes, 80);
             if (col.maxBytes != 0xFFFF && longest > col.maxBytes)
@@ -347,6 +399,39 @@ QVector<ResultSet::Column> ResultSet::plan(TdsVersion version) const
 void ResultSet::encode(TdsWriter &out, qint64 maxRows) const
 {
     const QVector<Column> cols = plan(out.version());
+    encodeColumnsOf(out, cols);
+    const qint64 sent = maxRows < 0 ? rows_.size() : qMin<qint64>(maxRows, rows_.size());
+    for (qint64 r = 0; r < sent; ++r) {
+        const auto &row = rows_[r];
+        out.u8(0xD1);
+        for (int i = 0; i < cols.size(); ++i)
+            encodeCell(out, cols[i], row[i]);
+    }
+}
+
+void ResultSet::encodeColumns(TdsWriter &out)
+{
+    sending_ = plan(out.version());
+    encodeColumnsOf(out, sending_);
+}
+
+bool ResultSet::encodeRow(TdsWriter &out, sqlite3_stmt *stmt)
+{
+    const int n = int(sending_.size());
+    row_.resize(n);
+    for (int c = 0; c < n; ++c) {
+        readCell(stmt, c, row_[c], false);
+        if (!seen_[c].admits(row_[c], declared_[c]))
+            return false;
+    }
+    out.u8(0xD1);
+    for (int c = 0; c < n; ++c)
+        encodeCell(out, sending_[c], row_[c]);
+    return true;
+}
+
+void ResultSet::encodeColumnsOf(TdsWriter &out, const QVector<Column> &cols) const
+{
     out.u8(0x81);
     out.u16(uint16_t(cols.size()));
     for (const Column &c : cols) {
@@ -401,13 +486,6 @@ void ResultSet::encode(TdsWriter &out, qint64 maxRows) const
             break;
         }
         out.bVarchar(c.name);
-    }
-    const qint64 sent = maxRows < 0 ? rows_.size() : qMin<qint64>(maxRows, rows_.size());
-    for (qint64 r = 0; r < sent; ++r) {
-        const auto &row = rows_[r];
-        out.u8(0xD1);
-        for (int i = 0; i < cols.size(); ++i)
-            encodeCell(out, cols[i], row[i]);
     }
 }
 
@@ -481,28 +559,37 @@ void ResultSet::encodeCell(TdsWriter &out, const Column &c, const Cell &cell) co
     }
     case Type::NVarChar:
     case Type::VarBinary: {
-        QByteArray payload;
+        // The value goes into the reply straight from where it is: a cell may be megabytes long.
+        QString text;
+#if Q_BYTE_ORDER != Q_LITTLE_ENDIAN
+        QByteArray swapped;
+#endif
+        QByteArrayView payload;
         if (!null) {
             if (c.type == Type::VarBinary) {
                 payload = cell.bytes;
             } else {
-                QString s;
                 if (cell.type == SQLITE_INTEGER)
-                    s = QString::number(cell.i);
+                    text = QString::number(cell.i);
                 else if (cell.type == SQLITE_FLOAT)
-                    s = realText(cell.d);
+                    text = realText(cell.d);
                 else
-                    s = QString::fromUtf8(cell.bytes);
-                if (c.maxBytes != 0xFFFF && s.size() * 2 > c.maxBytes)
-                    s.truncate(c.maxBytes / 2);
-                payload.reserve(s.size() * 2);
-                for (QChar ch : s) {
-                    payload.append(char(ch.unicode() & 0xFF));
-                    payload.append(char(ch.unicode() >> 8));
+                    text = QString::fromUtf8(cell.bytes);
+                if (c.maxBytes != 0xFFFF && text.size() * 2 > c.maxBytes)
+                    text.truncate(c.maxBytes / 2);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+                payload = QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+#else
+                swapped.reserve(text.size() * 2);
+                for (QChar ch : text) {
+                    swapped.append(char(ch.unicode() & 0xFF));
+                    swapped.append(char(ch.unicode() >> 8));
                 }
+                payload = swapped;
+#endif
             }
             if (c.maxBytes != 0xFFFF && payload.size() > c.maxBytes)
-                payload.truncate(c.maxBytes);
+                payload = payload.first(c.maxBytes);
         }
         if (c.maxBytes == 0xFFFF) { // PLP
             if (null) {
@@ -514,7 +601,7 @@ void ResultSet::encodeCell(TdsWriter &out, const Column &c, const Cell &cell) co
             while (pos < payload.size()) {
                 const qsizetype n = qMin<qsizetype>(payload.size() - pos, 8000);
                 out.u32(uint32_t(n));
-                out.bytes(payload.constData() + pos, n);
+                out.bytes(payload.data() + pos, n);
                 pos += n;
             }
             out.u32(0);
@@ -525,7 +612,7 @@ void ResultSet::encodeCell(TdsWriter &out, const Column &c, const Cell &cell) co
             return;
         }
         out.u16(uint16_t(payload.size()));
-        out.bytes(payload);
+        out.bytes(payload.data(), payload.size());
         return;
     }
     }

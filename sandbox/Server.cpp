@@ -139,6 +139,13 @@ QString Server::control(const QString &line)
     // The process id, so that a test can watch the server's resident memory.
     if (cmd == QLatin1String("pid"))
         return QStringLiteral("OK %1").arg(::getpid());
+    // What the server holds for clients by its own count: requests (from their first packet until
+    // answered), their statements' working memory drawn from the same budget, replies being built.
+    if (cmd == QLatin1String("memory"))
+        return QStringLiteral("OK requests=%1 working=%2 replies=%3")
+            .arg(state_.pendingBytes())
+            .arg(state_.workBytes())
+            .arg(state_.replyBytes());
     if (cmd == QLatin1String("fault") && parts.size() == 2) {
         QString why;
         return state_.addFault(arg(1), &why) ? QStringLiteral("OK") : QStringLiteral("ERR ") + why;
@@ -151,7 +158,7 @@ QString Server::control(const QString &line)
         const QString why = state_.execDirect(arg(1), arg(2));
         return why.isEmpty() ? QStringLiteral("OK") : QStringLiteral("ERR ") + why.simplified();
     }
-    return QStringLiteral("ERR unknown command (ping, pid, fault B64, clear, count B64, exec B64DB B64SQL)");
+    return QStringLiteral("ERR unknown command (ping, pid, memory, fault B64, clear, count B64, exec B64DB B64SQL)");
 }
 
 void Server::reap(bool all)
@@ -175,6 +182,29 @@ void Server::reap(bool all)
             c->thread.join();
 }
 
+// Connections that have not logged in yet may hold only a few of the server's places, however
+// they trickle their bytes: when a new connection would be one too many of them, the oldest is
+// closed, one that has not sent a whole message yet before one that has, so that a client that
+// logs in at once is never the one to go. (Called with mutex_ held.)
+void Server::makeRoomBeforeLogIn()
+{
+    int waiting = 0;
+    std::shared_ptr<Connection> oldest;
+    for (const auto &c : connections_) {
+        if (c->finished || c->dropped || c->refusal || c->stage.load() == Session::LoggedIn)
+            continue;
+        ++waiting;
+        if (!oldest || c->stage.load() < oldest->stage.load())
+            oldest = c;
+    }
+    if (waiting < options_.maxPreLoginConnections || !oldest)
+        return;
+    ::shutdown(oldest->fd, SHUT_RDWR);
+    oldest->dropped = true;
+    if (options_.verbose)
+        std::fprintf(stderr, "qmr-sandbox: a connection not logged in was closed to make room for a new one\n");
+}
+
 void Server::run(int stopFd)
 {
     for (;;) {
@@ -193,9 +223,10 @@ void Server::run(int stopFd)
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         std::lock_guard lock(mutex_);
+        makeRoomBeforeLogIn();
         int serving = 0, refusing = 0;
         for (const auto &c : connections_)
-            if (!c->finished)
+            if (!c->finished && !c->dropped)
                 ++(c->refusal ? refusing : serving);
         const bool refuse = serving >= options_.maxConnections;
         if (refuse && refusing >= MaxRefusalsAtOnce) {
@@ -209,6 +240,7 @@ void Server::run(int stopFd)
         conn->thread = std::thread([this, conn] {
             {
                 Session session(conn->fd, state_, options_);
+                session.reportStage(&conn->stage);
                 if (conn->refusal)
                     session.refuseLogin(options_.maxConnections);
                 session.run();

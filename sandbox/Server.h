@@ -5,6 +5,7 @@
 #include "sandbox/Session.h"
 
 #include <QString>
+#include <atomic>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -34,7 +35,10 @@ private:
         int fd = -1;
         bool finished = false;
         bool refusal = false; // only there to tell the client that the server is full
+        bool dropped = false; // closed to make room for a newer connection
+        std::atomic<int> stage{Session::Connected};
     };
+    void makeRoomBeforeLogIn();
     void reap(bool all);
     void controlLoop();
 

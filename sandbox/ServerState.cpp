@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <limits>
 #include <sqlite3.h>
 
 namespace qmr::sandbox {
@@ -151,10 +152,25 @@ sqlite3 *ServerState::open(const QString &storedName, QString *error) const
     return db;
 }
 
-void ServerState::logStatement(const QString &text)
+namespace {
+constexpr qsizetype LoggedChars = 4096;
+constexpr qint64 LogBytes = 16 * 1024 * 1024;
+qint64 entryBytes(const QString &entry)
 {
+    return qint64(sizeof(QString)) + 32 + 2 * entry.size();
+}
+} // namespace
+
+void ServerState::logStatement(QStringView text)
+{
+    QString entry = normaliseForMatch(text.first(qMin(text.size(), LoggedChars)).toString());
     std::lock_guard lock(mutex_);
-    log_.append(normaliseForMatch(text));
+    logBytes_ += entryBytes(entry);
+    log_.append(std::move(entry));
+    while (logBytes_ > LogBytes && !log_.isEmpty()) {
+        logBytes_ -= entryBytes(log_.first());
+        log_.removeFirst();
+    }
 }
 
 int ServerState::countStatements(const QString &fragment) const
@@ -184,9 +200,15 @@ void ServerState::clearFaults()
     faults_.clear();
 }
 
-std::optional<FaultRule> ServerState::matchFault(const QString &text)
+std::optional<FaultRule> ServerState::matchFault(QStringView text)
 {
-    const QString t = normaliseForMatch(text);
+    {
+        // Without rules a long statement need not be copied to be compared.
+        std::lock_guard lock(mutex_);
+        if (faults_.isEmpty())
+            return std::nullopt;
+    }
+    const QString t = normaliseForMatch(text.toString());
     std::lock_guard lock(mutex_);
     for (int i = 0; i < faults_.size(); ++i) {
         FaultRule &r = faults_[i];
@@ -226,6 +248,64 @@ bool ServerState::reservePending(qint64 bytes, qint64 limit)
             return false;
     } while (!pending_.compare_exchange_weak(held, held + bytes));
     return true;
+}
+
+bool ServerState::changeWork(qint64 &held, qint64 wanted, qint64 limit, const std::function<bool()> &keepWaiting)
+{
+    std::unique_lock lock(workMutex_);
+    if (wanted <= held) {
+        work_ -= held - wanted;
+        if (held > 0 && wanted == 0)
+            --workers_;
+        held = wanted;
+        workFreed_.notify_all();
+        return true;
+    }
+    const int others = workers_ - (held > 0 ? 1 : 0);
+    if (pending_.load() + work_ + (wanted - held) <= limit || (held > 0 && others == 0)) {
+        work_ += wanted - held;
+        if (held == 0)
+            ++workers_;
+        held = wanted;
+        return true;
+    }
+    // A request already running that cannot grow beside the others gives its share back and waits
+    // at the head of the queue: holding it while waiting for theirs could leave both waiting.
+    qint64 ticket = ++nextTicket_;
+    if (held > 0) {
+        work_ -= held;
+        --workers_;
+        held = 0;
+        ticket = std::numeric_limits<qint64>::min() / 2 + ticket;
+        workFreed_.notify_all();
+    }
+    waiting_.insert(ticket);
+    for (;;) {
+        const bool roomy = pending_.load() + work_ + wanted <= limit;
+        const bool alone = workers_ == 0 && *waiting_.begin() == ticket;
+        if (roomy || alone) {
+            waiting_.erase(ticket);
+            work_ += wanted;
+            ++workers_;
+            held = wanted;
+            return true;
+        }
+        workFreed_.wait_for(lock, std::chrono::milliseconds(50));
+        lock.unlock();
+        const bool stay = keepWaiting();
+        lock.lock();
+        if (!stay) {
+            waiting_.erase(ticket);
+            workFreed_.notify_all();
+            return false;
+        }
+    }
+}
+
+qint64 ServerState::workBytes() const
+{
+    std::lock_guard lock(workMutex_);
+    return work_;
 }
 
 } // namespace qmr::sandbox

@@ -28,6 +28,19 @@ namespace {
 constexpr qsizetype MaxPreLoginMessage = 8 * 1024;
 // A refused connection only has to read its refusal.
 constexpr int RefusalTimeoutMs = 5000;
+// A reply goes out in parts of about this size while it is being built, so that a long one never
+// waits whole in memory.
+constexpr qsizetype ReplyPartBytes = 64 * 1024;
+// What running a statement takes besides the request itself, measured on the largest and the
+// densest statements (scripts/bench --only sandbox) with some to spare: each token is held as the
+// statement is read, copied as it is translated and compiled by SQLite (up to 260 bytes in all);
+// the text is held as a token, in UTF-8 for SQLite, twice or more by SQLite itself, and twice more
+// when the statement sends it back (up to 5.5 bytes per byte of its UTF-16 text).
+constexpr qint64 WorkPerToken = 320;
+constexpr qint64 WorkPerTextByte = 6;
+// The working memory any connection may take without drawing on the budget: enough for the
+// statements that clients really send, so that the budget only decides about the exceptional.
+constexpr qint64 FreeWorkBytes = 512 * 1024;
 
 } // namespace
 
@@ -40,6 +53,9 @@ Session::Session(int fd, ServerState &state, const ServerOptions &options)
 Session::~Session()
 {
     releasePending();
+    requestWork_ = 0;
+    chargeWork(0);
+    noteReplyBytes(0);
     closeDatabase();
 }
 
@@ -54,6 +70,43 @@ void Session::releasePending()
 {
     state_.releasePending(pending_);
     pending_ = 0;
+}
+
+qint64 Session::statementWork(const QVector<Token> &tokens)
+{
+    if (tokens.isEmpty())
+        return 0;
+    return tokens.size() * WorkPerToken + statementWorkOfText(tokens.last().end - tokens.first().begin);
+}
+
+qint64 Session::statementWorkOfText(qsizetype chars)
+{
+    return qint64(chars) * 2 * WorkPerTextByte;
+}
+
+// Sets the estimate for the statement being run (0 when it is over), waiting for the working
+// memory when others hold it. False when the request cannot have it: more than the largest
+// request's text would take (answered with error 701, refuseForMemory), or the client cancelled or
+// went away while it waited (attention_, closed_).
+bool Session::chargeWork(qint64 statementWork)
+{
+    const qint64 wanted = qMax<qint64>(0, requestWork_ + statementWork - FreeWorkBytes);
+    if (wanted == workHeld_)
+        return true;
+    if (wanted > WorkPerTextByte * options_.maxRequestBytes)
+        return false;
+    return state_.changeWork(workHeld_, wanted, options_.maxPendingBytes, [this] {
+        pollAttention(0);
+        return !attention_ && !closed_;
+    });
+}
+
+// SQL Server's answer when a request needs more memory than it can have.
+void Session::refuseForMemory(TdsWriter &out)
+{
+    error(out, 701, 17,
+          QStringLiteral("There is insufficient system memory in resource pool 'default' to run this query."));
+    done(out, done::Error, 0, 0);
 }
 
 void Session::closeDatabase()
@@ -215,28 +268,88 @@ bool Session::skipBytes(size_t n, int timeoutMs)
     return true;
 }
 
-// Sends a token stream as one reply message, cut into packets of the negotiated size (clients
-// reassemble tokens across packets, so the cut may fall anywhere).
+// Sends a token stream as one reply message, or the end of one whose beginning went out in parts,
+// cut into packets of the negotiated size (clients reassemble tokens across packets, so the cut may
+// fall anywhere).
 bool Session::sendReply(const TdsWriter &out)
 {
-    const QByteArray wire = packetize(out.data(), packetSize_, uint16_t(spid_));
-    if (!tlsActive_)
-        return writeRaw(wire);
-    return tls_->encrypt(wire) && writeRaw(tls_->takeOutput());
+    const bool ok = sendPart(out.data(), true, false);
+    replyPacketId_ = 1;
+    noteReplyBytes(0);
+    return ok;
 }
 
-bool Session::writeRaw(const QByteArray &wire)
+bool Session::sendPart(const QByteArray &tokens, bool last, bool watchAttention)
+{
+    const QByteArray wire = packetize(tokens, packetSize_, uint16_t(spid_), 0x04, &replyPacketId_, last);
+    if (!tlsActive_)
+        return writeRaw(wire, watchAttention);
+    return tls_->encrypt(wire) && writeRaw(tls_->takeOutput(), watchAttention);
+}
+
+// Sends what of a reply being built is settled, in whole packets, once there is a part's worth of
+// it. False when the client is gone or stopped reading (the connection then ends).
+bool Session::flushReply(TdsWriter &out)
+{
+    const qsizetype body = qMax(packetSize_, 512) - 8;
+    const qsizetype whole = out.settledSize() / body * body;
+    if (out.settledSize() >= ReplyPartBytes) {
+        // A part at a time, so that sending a long value does not copy all of it at once.
+        const qsizetype part = qMax(body, ReplyPartBytes / body * body);
+        for (qsizetype at = 0; at < whole; at += part) {
+            const qsizetype n = qMin(part, whole - at);
+            if (!sendPart(QByteArray::fromRawData(out.data().constData() + at, n), false, true)) {
+                closed_ = true;
+                return false;
+            }
+        }
+        out.dropFront(whole);
+    }
+    noteReplyBytes(out.size());
+    return true;
+}
+
+// What this connection's reply holds, for the server's own count (the control channel shows it).
+void Session::noteReplyBytes(qint64 bytes)
+{
+    if (bytes != replyBytes_)
+        state_.addReplyBytes(bytes - replyBytes_);
+    replyBytes_ = bytes;
+}
+
+// Writes to a client that may be slow to read: while its socket takes nothing the writer waits,
+// but not longer than the request idle time-out (before log-in, than the log-in deadline), and
+// while it waits in the middle of a reply it still notices an ATTENTION. The rest of what was
+// begun is still sent then: the client reads on to the acknowledgement anyway.
+bool Session::writeRaw(const QByteArray &wire, bool watchAttention)
 {
     const char *p = wire.constData();
     size_t left = size_t(wire.size());
+    QDeadlineTimer stalled(loggedIn_ ? options_.requestIdleTimeoutMs : loginDeadline_.remainingTime());
     while (left > 0) {
-        const ssize_t n = ::send(fd_, p, left, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd_, p, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            p += n;
+            left -= size_t(n);
+            stalled.setRemainingTime(loggedIn_ ? options_.requestIdleTimeoutMs : loginDeadline_.remainingTime());
+            continue;
+        }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
             return false;
-        p += n;
-        left -= size_t(n);
+        const bool watch = watchAttention && !attention_ && !closed_;
+        pollfd pfd{fd_, short(POLLOUT | (watch ? POLLIN : 0)), 0};
+        const int pr = ::poll(&pfd, 1, int(qMin<qint64>(stalled.remainingTime(), INT_MAX)));
+        if (pr < 0 && errno == EINTR)
+            continue;
+        if (pr <= 0)
+            return false; // the client has stopped reading
+        if (watch && (pfd.revents & POLLIN)) {
+            pollAttention(0);
+            if (closed_)
+                return false;
+        }
     }
     return true;
 }
@@ -281,7 +394,7 @@ bool Session::answerCancelled(TdsWriter &out)
     if (out.inProc()) {
         out.setInProc(false);
         out.done(xactBit(), 0, 0, 0xFE); // DONEPROC closes the cut-short procedure call
-    } else if (out.hasDone()) {
+    } else if (out.endsWithDone()) {
         out.finishLastDone();
     } else {
         out.done(xactBit(), 0, 0);
@@ -322,18 +435,17 @@ void Session::run()
 {
     Message m;
     while (!closed_ && readMessage(m)) {
+        if (!loggedIn_)
+            setStage(Talking);
         bool keep = true;
         if (m.status & 0x02) { // IGNORE: the client gave up on this message
             TdsWriter out(version_);
             out.done(0, 0, 0);
             keep = sendReply(out);
         } else if (m.oversized) {
-            // SQL Server's answer when a request needs more memory than it can have.
             TdsWriter out(version_);
-            error(out, 701, 17,
-                  QStringLiteral("There is insufficient system memory in resource pool 'default' to run "
-                                 "this query."));
-            out.done(uint16_t(done::Error | xactBit()), 0, 0);
+            refuseForMemory(out);
+            out.finishLastDone();
             keep = sendReply(out);
         } else if (!loggedIn_) {
             if (m.type == 0x12 && !preloginDone_) {
@@ -371,6 +483,8 @@ void Session::run()
         // request keeps neither its memory nor a share of the budget.
         m.payload = QByteArray();
         releasePending();
+        requestWork_ = 0;
+        chargeWork(0);
         if (!keep || closed_)
             break;
     }

@@ -18,13 +18,16 @@
 #include <sys/types.h>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace qmr::sandbox {
 
+class ResultSet;
 class ServerState;
 
 class TlsChannel;
@@ -33,6 +36,8 @@ class TlsContext;
 struct ServerOptions {
     int forcedPacketSize = 0; // 0: use what the client asks for
     int maxConnections = 64;  // beyond this a new connection is refused with error 17809
+    // Connections not logged in yet, at most: a new one past this closes the oldest of them.
+    int maxPreLoginConnections = 16;
     // From connecting to a completed log-in, whatever the client sends meanwhile.
     int preLoginTimeoutMs = 60000;
     // After log-in: the longest silence inside a request that has begun but not ended.
@@ -56,6 +61,10 @@ public:
     // A session that only answers PRELOGIN and then refuses the log-in with error 17809, as SQL
     // Server does when its user connections are used up.
     void refuseLogin(int maxConnections);
+    // How far the connection got, for the server that may have to drop it to make room:
+    // Connected, then Talking once a whole message came, then LoggedIn.
+    enum Stage { Connected, Talking, LoggedIn };
+    void reportStage(std::atomic<int> *stage) { stage_ = stage; }
     void run();
     int spid() const { return spid_; }
 
@@ -73,20 +82,27 @@ private:
     // Waits up to timeoutMs for bytes and receives at most max of them: the
     // count, or 0 or less on time-out, a closed connection or an error.
     ssize_t receiveSome(char *p, size_t max, int timeoutMs);
-    bool writeRaw(const QByteArray &bytes);
+    bool writeRaw(const QByteArray &bytes, bool watchAttention = false);
     bool startTls();
     bool readMessage(Message &m);
     bool skipBytes(size_t n, int timeoutMs);
     void releasePending();
+    static qint64 statementWork(const QVector<Token> &tokens);
+    static qint64 statementWorkOfText(qsizetype chars);
+    bool chargeWork(qint64 statementWork);
+    void refuseForMemory(TdsWriter &out);
     bool sendReply(const TdsWriter &out);
+    bool sendPart(const QByteArray &tokens, bool last, bool watchAttention);
+    bool flushReply(TdsWriter &out);
+    void noteReplyBytes(qint64 bytes);
     bool pollAttention(int waitMs);
     bool waitCancellable(int ms);
     bool answerCancelled(TdsWriter &out);
 
     bool handlePrelogin(const Message &m);
     bool handleLogin(const Message &m);
-    bool handleBatch(const Message &m);
-    bool handleRpc(const Message &m);
+    bool handleBatch(Message &m);
+    bool handleRpc(Message &m);
     bool handleTransactionManager(const Message &m);
     bool skipAllHeaders(const QByteArray &payload, int &pos) const;
 
@@ -96,6 +112,12 @@ private:
                          const QHash<QString, QString> &parameters);
     Outcome runSql(const QVector<Token> &tokens, int first, int last, TdsWriter &out,
                    const QHash<QString, QString> &parameters);
+    // Reports a failed SQLite step (extended code, message) as SQL Server's error for the statement.
+    using StepFailure = std::function<Outcome(int, const QString &)>;
+    bool sendRows(sqlite3_stmt *st, const QStringList &castTypes, uint16_t cmd, TdsWriter &out, const StepFailure &fail,
+                  Outcome &outcome);
+    bool streamRows(sqlite3_stmt *st, ResultSet &rs, uint16_t cmd, TdsWriter &out, const StepFailure &fail,
+                    Outcome &outcome);
     Outcome useDatabase(const QString &name, TdsWriter &out);
     Outcome raiseError(const QVector<Token> &tokens, const StatementRange &r, TdsWriter &out,
                        const QHash<QString, QString> &parameters);
@@ -114,7 +136,14 @@ private:
 
     static int progressCallback(void *self);
 
+    void setStage(Stage stage)
+    {
+        if (stage_)
+            stage_->store(stage);
+    }
+
     int fd_; // owned by the caller of run()
+    std::atomic<int> *stage_ = nullptr;
     ServerState &state_;
     ServerOptions options_;
     int spid_;
@@ -138,6 +167,14 @@ private:
     QDeadlineTimer loginDeadline_;
     // What the request being received holds of the server's budget for unfinished requests.
     qint64 pending_ = 0;
+    // What running the request takes besides the request itself, estimated: for the whole request
+    // (the values of a procedure call) and for the statement being run. The part of it beyond what
+    // any connection may take freely is drawn from the same budget (workHeld_).
+    qint64 requestWork_ = 0;
+    qint64 workHeld_ = 0;
+    // The reply being sent in parts: the next packet's number, and what the reply holds here.
+    uint8_t replyPacketId_ = 1;
+    qint64 replyBytes_ = 0;
     std::optional<FaultRule> rowFault_; // a rows=N fault for the statement being run
     IdentityState identity_; // IDENTITY_INSERT, SCOPE_IDENTITY(), @@IDENTITY of this connection
     QString user_;

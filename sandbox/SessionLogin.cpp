@@ -204,6 +204,7 @@ bool Session::handleLogin(const Message &m)
     user_ = user;
     database_ = stored;
     loggedIn_ = true;
+    setStage(LoggedIn);
 
     out.envChange(1, database_, QStringLiteral("master"));
     out.message(false, 5701, 2, 0, QStringLiteral("Changed database context to '%1'.").arg(database_));

@@ -14,19 +14,20 @@ namespace qmr::sandbox {
 
 // SQL_BATCH: ALL_HEADERS, then the T-SQL text in UTF-16. The answer is one message with a DONE per
 // statement; an empty batch still gets one DONE, as from SQL Server.
-bool Session::handleBatch(const Message &m)
+bool Session::handleBatch(Message &m)
 {
     int pos = 0;
     if (!skipAllHeaders(m.payload, pos) || (m.payload.size() - pos) % 2 != 0)
         return false;
     const QString sql = ucs2At(m.payload, pos, int((m.payload.size() - pos) / 2));
+    m.payload = QByteArray(); // the text takes its place (and its share of the budget)
     TdsWriter out(version_);
     identity_.scope.reset();
     if (!runBatch(sql, out) || closed_)
         return false;
     if (attention_)
         return answerCancelled(out);
-    if (!out.hasDone()) {
+    if (!out.endsWithDone()) {
         out.done(xactBit(), 0, 0);
     }
     out.finishLastDone();
@@ -35,22 +36,39 @@ bool Session::handleBatch(const Message &m)
 
 // Runs each statement of a batch in turn, after logging it and applying the first fault rule that
 // matches it. Stops at an error that ends the batch, at ATTENTION, or when the link is dropped;
-// returns false only when the connection must end.
+// returns false only when the connection must end. The batch is read a statement at a time, so
+// that a batch of many statements holds the tokens of one; a batch that does not lex runs none of
+// its statements, as SQL Server compiles a whole batch first.
 bool Session::runBatch(const QString &sql, TdsWriter &out, const QHash<QString, QString> &parameters)
 {
-    const LexResult lex = lexSql(sql);
-    if (lex.failure.number != 0) {
+    Lexer check(sql, false);
+    for (Token t; check.next(t);) {
+    }
+    if (check.failure().number != 0) {
         state_.logStatement(sql);
-        error(out, lex.failure.number, lex.failure.cls, lex.failure.text);
+        error(out, check.failure().number, check.failure().cls, check.failure().text);
         done(out, done::Error, 0, 0);
         return true;
     }
-    const QVector<StatementRange> statements = splitStatements(sql, lex.tokens);
-    for (const StatementRange &r : statements) {
-        state_.logStatement(r.text);
+    StatementReader reader(sql);
+    QVector<Token> tokens;
+    // A statement's working memory is counted, and waited for, as its tokens are read: before a
+    // long literal is copied, and every 1024 tokens.
+    const auto grow = [this](const QVector<Token> &so, qsizetype coming) {
+        return chargeWork(statementWork(so) + statementWorkOfText(coming));
+    };
+    while (reader.next(tokens, grow)) {
+        const QStringView text =
+            QStringView(sql).sliced(tokens.first().begin, tokens.last().end - tokens.first().begin);
+        state_.logStatement(text);
         if (options_.verbose)
-            std::fprintf(stderr, "qmr-sandbox: spid %d: %s\n", spid_, qPrintable(r.text.simplified()));
-        if (const auto fault = state_.matchFault(r.text)) {
+            std::fprintf(stderr, "qmr-sandbox: spid %d: %s\n", spid_, qPrintable(text.toString().simplified()));
+        if (!chargeWork(statementWork(tokens))) {
+            if (!attention_ && !closed_)
+                refuseForMemory(out);
+            return !closed_;
+        }
+        if (const auto fault = state_.matchFault(text)) {
             if (fault->action == FaultRule::Drop) {
                 closed_ = true;
                 return false;
@@ -65,14 +83,27 @@ bool Session::runBatch(const QString &sql, TdsWriter &out, const QHash<QString, 
             else if (!waitCancellable(fault->delayMs))
                 return !closed_;
         }
-        const Outcome o = runStatement(lex.tokens, r, out, parameters);
+        StatementRange r;
+        r.last = int(tokens.size());
+        const Outcome o = runStatement(tokens, r, out, parameters);
         rowFault_.reset();
+        chargeWork(0);
         if (o == Outcome::Drop) {
             closed_ = true;
             return false;
         }
         if (o == Outcome::Abort || attention_ || closed_)
             break;
+        // Many statements make a long reply too: it goes out as it grows.
+        if (!flushReply(out))
+            return false;
+    }
+    if (reader.stopped() && !attention_ && !closed_) {
+        // A statement so long or of so many tokens that the memory for it is not to be had.
+        if (!tokens.isEmpty())
+            state_.logStatement(
+                QStringView(sql).sliced(tokens.first().begin, tokens.last().end - tokens.first().begin));
+        refuseForMemory(out);
     }
     return !closed_;
 }
@@ -149,13 +180,14 @@ bool Session::handleTransactionManager(const Message &m)
 // Parameter values become SQLite literals substituted for the @names in the text. Statements
 // answer with DONEINPROC, then RETURNSTATUS, the prepared handle as an output value, and DONEPROC.
 // Stored procedures by name do not exist here (2812); server cursors are not supported.
-bool Session::handleRpc(const Message &m)
+bool Session::handleRpc(Message &m)
 {
     int pos = 0;
     if (!skipAllHeaders(m.payload, pos))
         return false;
     QString why;
     const auto req = parseRpc(m.payload, pos, true, &why);
+    m.payload = QByteArray(); // the values take its place (and its share of the budget)
     TdsWriter out(version_);
     if (!req) {
         if (why.isEmpty())
@@ -165,6 +197,19 @@ bool Session::handleRpc(const Message &m)
         return sendReply(out);
     }
     const QVector<RpcParam> &params = req->params;
+    // The values are held twice (as text and as literals), and each literal is translated into
+    // the statements that use it.
+    for (const RpcParam &p : params)
+        requestWork_ += 2 * (p.text.size() + p.literal.size()) + statementWorkOfText(p.literal.size());
+    if (!chargeWork(0)) {
+        if (closed_)
+            return false;
+        if (attention_)
+            return answerCancelled(out);
+        refuseForMemory(out);
+        out.finishLastDone();
+        return sendReply(out);
+    }
     auto fail = [&](int number, const QString &text) {
         error(out, number, 16, text);
         out.done(done::Error, 0, 0, 0xFE);

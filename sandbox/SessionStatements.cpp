@@ -419,9 +419,8 @@ Token madeToken(Token::Kind kind, const QString &text, int at)
 
 } // namespace
 
-// Translates one statement and runs the SQLite statements it became. A result set is read whole
-// before it is sent, because the column types are chosen from the values (see ResultSet); a
-// statement without one answers with its row count. SQLite's errors become SQL Server's numbers;
+// Translates one statement and runs the SQLite statements it became. A statement that returns rows
+// answers with a result set (see sendRows); one without them answers with its row count. SQLite's errors become SQL Server's numbers;
 // the ones SQL Server treats as ending only the statement let the batch go on.
 Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int last, TdsWriter &out,
                                  const QHash<QString, QString> &parameters)
@@ -467,8 +466,8 @@ Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int la
         }
         withColumns << tokens.mid(target.after, last - target.after);
     }
-    const Translation t = withColumns.isEmpty() ? translateStatement(tokens, first, last, ctx)
-                                                : translateStatement(withColumns, 0, int(withColumns.size()), ctx);
+    Translation t = withColumns.isEmpty() ? translateStatement(tokens, first, last, ctx)
+                                          : translateStatement(withColumns, 0, int(withColumns.size()), ctx);
     if (t.failure.number != 0) {
         error(out, t.failure.number, t.failure.cls, t.failure.text);
         done(out, done::Error, 0, 0);
@@ -489,6 +488,7 @@ Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int la
         : kw == QLatin1String("DELETE")                                               ? curcmd::Delete
                                                                                       : curcmd::None;
     const QByteArray sql = t.sql.toUtf8();
+    t.sql.clear(); // a long statement's text is held once less while it runs
     const char *tail = sql.constData();
     const char *end = tail + sql.size();
     auto fail = [&](int rc, const QString &msg) {
@@ -536,27 +536,11 @@ Session::Outcome Session::runSql(const QVector<Token> &tokens, int first, int la
             }
         }
         if (sqlite3_column_count(st) > 0) {
-            ResultSet rs;
-            rc = rs.collect(st, selectListCastTypes(tokens, first, last));
-            if (rc != SQLITE_DONE) {
-                const int code = sqlite3_extended_errcode(db_);
-                const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+            Outcome o = Outcome::Continue;
+            if (!sendRows(st, selectListCastTypes(tokens, first, last), cmd, out, fail, o)) {
                 sqlite3_finalize(st);
-                return fail(code, msg);
+                return o;
             }
-            if (rowFault_) {
-                // The rows=N fault: part of the result set, then the error that broke it off.
-                const FaultRule f = *rowFault_;
-                rowFault_.reset();
-                const qint64 sent = qMin<qint64>(f.rows, rs.rowCount());
-                rs.encode(out, sent);
-                sqlite3_finalize(st);
-                error(out, f.number, 16, f.message);
-                done(out, uint16_t(done::Error | (nocount_ ? 0 : done::Count)), cmd, uint64_t(sent));
-                return Outcome::Abort;
-            }
-            rs.encode(out);
-            done(out, nocount_ ? 0 : done::Count, cmd, uint64_t(rs.rowCount()));
         } else {
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             }

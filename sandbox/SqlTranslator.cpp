@@ -19,7 +19,7 @@ bool isWordChar(QChar c)
         || c == QLatin1Char('#');
 }
 
-SqlFailure failure(int number, int cls, const QString &text)
+SqlFailure sqlFailure(int number, int cls, const QString &text)
 {
     SqlFailure f;
     f.number = number;
@@ -30,12 +30,31 @@ SqlFailure failure(int number, int cls, const QString &text)
 
 } // namespace
 
-LexResult lexSql(const QString &s)
+namespace {
+
+// A quoted string's or name's content: the text between its quotes, a doubled closing quote read as one.
+QString unquoted(const QString &s, int from, int to, QChar close)
 {
-    LexResult r;
+    QString value;
+    for (int j = from; j < to; ++j) {
+        value += s[j];
+        if (s[j] == close && j + 1 < to && s[j + 1] == close)
+            ++j;
+    }
+    return value;
+}
+
+} // namespace
+
+bool Lexer::next(Token &t)
+{
+    const QString &s = s_;
     const int n = int(s.size());
-    int i = 0;
-    bool space = false;
+    int &i = i_;
+    bool &space = space_;
+    t = Token();
+    if (failure_.number != 0 || stopped_)
+        return false;
     while (i < n) {
         const QChar c = s[i];
         if (c.isSpace()) {
@@ -66,14 +85,13 @@ LexResult lexSql(const QString &s)
                 }
             }
             if (depth != 0) {
-                r.failure = failure(113, 15, QStringLiteral("Missing end comment mark '*/'."));
-                return r;
+                failure_ = sqlFailure(113, 15, QStringLiteral("Missing end comment mark '*/'."));
+                return false;
             }
             i = j;
             space = true;
             continue;
         }
-        Token t;
         t.space = space;
         space = false;
         t.begin = i;
@@ -85,28 +103,32 @@ LexResult lexSql(const QString &s)
         const QChar q = s[start];
         if (q == QLatin1Char('\'') || (start == i && (q == QLatin1Char('[') || q == QLatin1Char('"')))) {
             const QChar close = q == QLatin1Char('[') ? QLatin1Char(']') : q;
-            QString value;
             int j = start + 1;
             bool closed = false;
             while (j < n) {
                 if (s[j] == close) {
                     if (j + 1 < n && s[j + 1] == close) {
-                        value += close;
                         j += 2;
                         continue;
                     }
                     closed = true;
                     break;
                 }
-                value += s[j++];
+                ++j;
             }
             if (!closed) {
-                r.failure = failure(105, 15,
-                                    QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(value));
-                return r;
+                failure_ = sqlFailure(105, 15,
+                                      QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                                          .arg(unquoted(s, start + 1, n, close)));
+                return false;
             }
             t.kind = q == QLatin1Char('\'') ? Token::String : Token::QuotedId;
-            t.text = value;
+            if (keepText_ && j - start > LongTextChars && beforeLongText_ && !beforeLongText_(j - start)) {
+                stopped_ = true;
+                return false;
+            }
+            if (keepText_)
+                t.text = unquoted(s, start + 1, j, close);
             i = j + 1;
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
             int j = i;
@@ -134,7 +156,8 @@ LexResult lexSql(const QString &s)
                 }
             }
             t.kind = Token::Number;
-            t.text = s.mid(i, j - i);
+            if (keepText_)
+                t.text = s.mid(i, j - i);
             i = j;
         } else if (c == QLatin1Char('@')) {
             int j = i + 1;
@@ -145,14 +168,16 @@ LexResult lexSql(const QString &s)
             }
             while (j < n && isWordChar(s[j]))
                 ++j;
-            t.text = s.mid(i, j - i);
+            if (keepText_)
+                t.text = s.mid(i, j - i);
             i = j;
         } else if (isWordStart(c)) {
             int j = i + 1;
             while (j < n && isWordChar(s[j]))
                 ++j;
             t.kind = Token::Word;
-            t.text = s.mid(i, j - i);
+            if (keepText_)
+                t.text = s.mid(i, j - i);
             i = j;
         } else if (c == QLatin1Char('(')) {
             t.kind = Token::LParen;
@@ -195,8 +220,19 @@ LexResult lexSql(const QString &s)
             ++i;
         }
         t.end = i;
-        r.tokens.append(t);
+        return true;
     }
+    return false;
+}
+
+LexResult lexSql(const QString &s)
+{
+    LexResult r;
+    Lexer lexer(s);
+    Token t;
+    while (lexer.next(t))
+        r.tokens.append(t);
+    r.failure = lexer.failure();
     return r;
 }
 
@@ -220,18 +256,99 @@ const QSet<QString> &starterWords()
 
 } // namespace
 
+void StatementSplitter::reset()
+{
+    depth_ = 0;
+    caseDepth_ = 0;
+    first_.clear();
+    sawSelect_ = sawSet_ = sawValues_ = false;
+    empty_ = true;
+}
+
+StatementSplitter::Step StatementSplitter::step(const Token &t, const Token *prev, const Token *next)
+{
+    if (t.kind == Token::Semicolon && depth_ == 0) {
+        reset();
+        return Ends;
+    }
+    const bool atStart = empty_;
+    empty_ = false;
+    if (t.kind == Token::LParen) {
+        ++depth_;
+        return Joins;
+    }
+    if (t.kind == Token::RParen) {
+        depth_ = qMax(0, depth_ - 1);
+        return Joins;
+    }
+    if (depth_ != 0 || t.kind != Token::Word)
+        return Joins;
+    const QString up = t.text.toUpper();
+    if (atStart) {
+        first_ = up;
+        if (up == QLatin1String("SELECT"))
+            sawSelect_ = true;
+        return Joins;
+    }
+    if (up == QLatin1String("VALUES"))
+        sawValues_ = true;
+    if (up == QLatin1String("CASE"))
+        ++caseDepth_;
+    else if (up == QLatin1String("END") && caseDepth_ > 0)
+        --caseDepth_;
+    if (!starterWords().contains(up) || caseDepth_ > 0)
+        return Joins;
+    if (first_ == QLatin1String("IF")) {
+        // "IF condition statement": the first statement after the condition is the body
+        first_ = up;
+        sawSelect_ = up == QLatin1String("SELECT");
+        return Joins;
+    }
+
+    bool split = true;
+    if (up == QLatin1String("SELECT")) {
+        if (prev->isWord("UNION") || prev->isWord("ALL") || prev->isWord("EXCEPT") || prev->isWord("INTERSECT")
+            || prev->kind == Token::LParen)
+            split = false;
+        else if (((first_ == QLatin1String("INSERT") && !sawValues_) || first_ == QLatin1String("WITH")) && !sawSelect_)
+            split = false;
+        else if ((first_ == QLatin1String("CREATE") || first_ == QLatin1String("ALTER")) && prev->isWord("AS"))
+            split = false;
+        if (!split)
+            sawSelect_ = true;
+    } else if (up == QLatin1String("WITH")) {
+        // only "WITH name AS (" starts a statement; "WITH (NOLOCK)" is a table hint
+        split = next && next->isIdent() && !next->isWord("TIES");
+    } else if (up == QLatin1String("SET")) {
+        if ((first_ == QLatin1String("UPDATE") || first_ == QLatin1String("MERGE")) && !sawSet_) {
+            split = false;
+            sawSet_ = true;
+        }
+    } else if (up == QLatin1String("IF")) {
+        // DROP TABLE IF EXISTS t: the IF belongs to the DROP
+        if (prev->kind == Token::Word && next && next->isWord("EXISTS"))
+            split = false;
+    } else if (up == QLatin1String("DROP") || up == QLatin1String("CREATE")) {
+        if (first_ == QLatin1String("ALTER"))
+            split = false;
+    } else if (up == QLatin1String("INSERT") || up == QLatin1String("UPDATE") || up == QLatin1String("DELETE")) {
+        if (first_ == QLatin1String("MERGE"))
+            split = false;
+    }
+    if (!split)
+        return Joins;
+    reset();
+    empty_ = false;
+    first_ = up;
+    sawSelect_ = up == QLatin1String("SELECT");
+    return Starts;
+}
+
 QVector<StatementRange> splitStatements(const QString &sql, const QVector<Token> &tokens)
 {
     QVector<StatementRange> out;
     const int n = int(tokens.size());
     int start = 0;
-    int depth = 0;
-    int caseDepth = 0;
-    QString first;
-    bool sawSelect = false;
-    bool sawSet = false;
-    bool sawValues = false;
-
     auto flush = [&](int end) {
         if (end > start) {
             StatementRange r;
@@ -240,91 +357,65 @@ QVector<StatementRange> splitStatements(const QString &sql, const QVector<Token>
             r.text = sql.mid(tokens[start].begin, tokens[end - 1].end - tokens[start].begin);
             out.append(r);
         }
-        start = end;
-        depth = 0;
-        caseDepth = 0;
-        first.clear();
-        sawSelect = sawSet = sawValues = false;
     };
-
+    StatementSplitter splitter;
     for (int i = 0; i < n; ++i) {
-        const Token &t = tokens[i];
-        if (t.kind == Token::Semicolon && depth == 0) {
+        const StatementSplitter::Step step =
+            splitter.step(tokens[i], i > start ? &tokens[i - 1] : nullptr, i + 1 < n ? &tokens[i + 1] : nullptr);
+        if (step == StatementSplitter::Ends) {
             flush(i);
             start = i + 1;
-            continue;
-        }
-        if (t.kind == Token::LParen) {
-            ++depth;
-            continue;
-        }
-        if (t.kind == Token::RParen) {
-            depth = qMax(0, depth - 1);
-            continue;
-        }
-        if (depth != 0 || t.kind != Token::Word)
-            continue;
-        const QString up = t.text.toUpper();
-        if (i == start) {
-            first = up;
-            if (up == QLatin1String("SELECT"))
-                sawSelect = true;
-            continue;
-        }
-        if (up == QLatin1String("VALUES"))
-            sawValues = true;
-        if (up == QLatin1String("CASE"))
-            ++caseDepth;
-        else if (up == QLatin1String("END") && caseDepth > 0)
-            --caseDepth;
-        if (!starterWords().contains(up) || caseDepth > 0)
-            continue;
-        if (first == QLatin1String("IF")) {
-            // "IF condition statement": the first statement after the condition is the body
-            first = up;
-            sawSelect = up == QLatin1String("SELECT");
-            continue;
-        }
-
-        bool split = true;
-        const Token &prev = tokens[i - 1];
-        if (up == QLatin1String("SELECT")) {
-            if (prev.isWord("UNION") || prev.isWord("ALL") || prev.isWord("EXCEPT") || prev.isWord("INTERSECT")
-                || prev.kind == Token::LParen)
-                split = false;
-            else if (((first == QLatin1String("INSERT") && !sawValues) || first == QLatin1String("WITH")) && !sawSelect)
-                split = false;
-            else if ((first == QLatin1String("CREATE") || first == QLatin1String("ALTER")) && prev.isWord("AS"))
-                split = false;
-            if (!split)
-                sawSelect = true;
-        } else if (up == QLatin1String("WITH")) {
-            // only "WITH name AS (" starts a statement; "WITH (NOLOCK)" is a table hint
-            split = i + 1 < n && tokens[i + 1].isIdent() && !tokens[i + 1].isWord("TIES");
-        } else if (up == QLatin1String("SET")) {
-            if ((first == QLatin1String("UPDATE") || first == QLatin1String("MERGE")) && !sawSet) {
-                split = false;
-                sawSet = true;
-            }
-        } else if (up == QLatin1String("IF")) {
-            // DROP TABLE IF EXISTS t: the IF belongs to the DROP
-            if (prev.kind == Token::Word && i + 1 < n && tokens[i + 1].isWord("EXISTS"))
-                split = false;
-        } else if (up == QLatin1String("DROP") || up == QLatin1String("CREATE")) {
-            if (first == QLatin1String("ALTER"))
-                split = false;
-        } else if (up == QLatin1String("INSERT") || up == QLatin1String("UPDATE") || up == QLatin1String("DELETE")) {
-            if (first == QLatin1String("MERGE"))
-                split = false;
-        }
-        if (split) {
+        } else if (step == StatementSplitter::Starts) {
             flush(i);
-            first = up;
-            sawSelect = up == QLatin1String("SELECT");
+            start = i;
         }
     }
     flush(n);
     return out;
+}
+
+bool StatementReader::next(QVector<Token> &tokens, const std::function<bool(const QVector<Token> &, qsizetype)> &grow)
+{
+    tokens.clear();
+    if (grow)
+        lexer_.beforeLongText([&](qsizetype chars) { return grow(tokens, chars); });
+    else
+        lexer_.beforeLongText({});
+    if (carried_) {
+        tokens.append(*carried_);
+        carried_.reset();
+    }
+    for (;;) {
+        Token t;
+        if (ahead_) {
+            t = *ahead_;
+            ahead_.reset();
+        } else if (!lexer_.next(t)) {
+            stopped_ = lexer_.stopped();
+            return !tokens.isEmpty() && !stopped_;
+        }
+        Token after;
+        if (lexer_.next(after))
+            ahead_ = after;
+        else if (lexer_.stopped())
+            return !(stopped_ = true);
+        switch (splitter_.step(t, tokens.isEmpty() ? nullptr : &tokens.last(), ahead_ ? &*ahead_ : nullptr)) {
+        case StatementSplitter::Ends:
+            if (!tokens.isEmpty())
+                return true;
+            break;
+        case StatementSplitter::Starts:
+            carried_ = t;
+            return true;
+        case StatementSplitter::Joins:
+            tokens.append(t);
+            if (grow && tokens.size() % 1024 == 0 && !grow(tokens, 0)) {
+                stopped_ = true;
+                return false;
+            }
+            break;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -345,6 +436,8 @@ QString renderToken(const Token &t)
 {
     switch (t.kind) {
     case Token::String: {
+        if (!t.text.contains(QLatin1Char('\''))) // no copy to search and replace in a long literal
+            return QLatin1Char('\'') + t.text + QLatin1Char('\'');
         QString v = t.text;
         v.replace(QLatin1Char('\''), QStringLiteral("''"));
         return QLatin1Char('\'') + v + QLatin1Char('\'');
@@ -430,7 +523,7 @@ private:
     bool fail(int number, int cls, const QString &text)
     {
         if (result_.failure.number == 0)
-            result_.failure = failure(number, cls, text);
+            result_.failure = sqlFailure(number, cls, text);
         return false;
     }
     bool syntaxNear(int k, int e)

@@ -115,8 +115,7 @@ void TdsWriter::done(uint16_t status, uint16_t cmd, uint64_t rowCount, uint8_t t
 {
     if (token == 0xFD && inProc_)
         token = 0xFF;
-    if (token == 0xFD)
-        lastDone_ = data_.size();
+    const qsizetype at = data_.size();
     u8(token);
     u16(status);
     u16(cmd);
@@ -124,6 +123,21 @@ void TdsWriter::done(uint16_t status, uint16_t cmd, uint64_t rowCount, uint8_t t
         u64(rowCount);
     else
         u32(uint32_t(rowCount));
+    if (token == 0xFD) {
+        lastDone_ = at;
+        lastDoneEnd_ = data_.size();
+        doneWritten_ = true;
+    }
+}
+
+void TdsWriter::dropFront(qsizetype n)
+{
+    n = qBound<qsizetype>(0, n, settledSize());
+    data_.remove(0, n);
+    if (lastDone_ >= 0) {
+        lastDone_ = lastDone_ >= n ? lastDone_ - n : -1;
+        lastDoneEnd_ = lastDone_ >= 0 ? lastDoneEnd_ - n : -1;
+    }
 }
 
 void TdsWriter::finishLastDone()
@@ -134,23 +148,26 @@ void TdsWriter::finishLastDone()
 }
 
 // Packet ids count up from 1 and wrap; clients do not check them. Only the last packet has EOM.
-QByteArray packetize(const QByteArray &payload, int packetSize, uint16_t spid, uint8_t type)
+QByteArray packetize(const QByteArray &payload, int packetSize, uint16_t spid, uint8_t type, uint8_t *packetId,
+                     bool last)
 {
     const int body = qMax(packetSize, 512) - 8;
     QByteArray out;
+    out.reserve(payload.size() + (payload.size() / body + 1) * 8);
     qsizetype pos = 0;
-    uint8_t packetId = 1;
+    uint8_t firstId = 1;
+    uint8_t &id = packetId ? *packetId : firstId;
     do {
         const qsizetype n = qMin<qsizetype>(body, payload.size() - pos);
-        const bool last = pos + n >= payload.size();
+        const bool eom = last && pos + n >= payload.size();
         const uint16_t len = uint16_t(n + 8);
         out.append(char(type));
-        out.append(char(last ? 0x01 : 0x00));
+        out.append(char(eom ? 0x01 : 0x00));
         out.append(char(len >> 8));
         out.append(char(len & 0xFF));
         out.append(char(spid >> 8));
         out.append(char(spid & 0xFF));
-        out.append(char(packetId++));
+        out.append(char(id++));
         out.append(char(0));
         out.append(payload.constData() + pos, n);
         pos += n;

@@ -46,7 +46,12 @@ public:
     QByteArray &data() { return data_; }
     const QByteArray &data() const { return data_; }
     qsizetype size() const { return data_.size(); }
-    void clear() { data_.clear(); lastDone_ = -1; }
+    void clear()
+    {
+        data_.clear();
+        lastDone_ = -1;
+        lastDoneEnd_ = -1;
+    }
 
     void u8(uint8_t v) { data_.append(char(v)); }
     void u16(uint16_t v);
@@ -68,7 +73,15 @@ public:
     void done(uint16_t status, uint16_t cmd, uint64_t rowCount, uint8_t token = 0xFD);
     // Removes the MORE bit from the last DONE written (the batch ended early or normally).
     void finishLastDone();
-    bool hasDone() const { return lastDone_ >= 0; }
+    bool hasDone() const { return doneWritten_; }
+    // Whether the last token written is a DONE that is still here to be finished.
+    bool endsWithDone() const { return lastDone_ >= 0 && lastDoneEnd_ == data_.size(); }
+
+    // A long reply goes out while it is being built. The bytes that may already go are all but a
+    // DONE at the very end, whose MORE bit is only settled once the next statement starts or the
+    // request ends; dropFront removes the first n of them once they are sent.
+    qsizetype settledSize() const { return endsWithDone() ? lastDone_ : data_.size(); }
+    void dropFront(qsizetype n);
     // Inside a remote procedure call every statement ends with DONEINPROC instead of DONE.
     void setInProc(bool inProc) { inProc_ = inProc; }
     bool inProc() const { return inProc_; }
@@ -76,11 +89,16 @@ public:
 private:
     TdsVersion version_;
     QByteArray data_;
-    qsizetype lastDone_ = -1;
+    qsizetype lastDone_ = -1; // where the last DONE begins, -1 when it is gone or there is none
+    qsizetype lastDoneEnd_ = -1;
+    bool doneWritten_ = false;
     bool inProc_ = false;
 };
 
-// Cuts a token stream into reply packets (type 0x04) of at most packetSize bytes.
-QByteArray packetize(const QByteArray &payload, int packetSize, uint16_t spid, uint8_t type = 0x04);
+// Cuts a token stream into reply packets (type 0x04) of at most packetSize bytes. A reply sent in
+// parts goes through here once per part: packetId carries the numbering on, and only the part
+// with `last` set ends in a packet with EOM.
+QByteArray packetize(const QByteArray &payload, int packetSize, uint16_t spid, uint8_t type = 0x04,
+                     uint8_t *packetId = nullptr, bool last = true);
 
 } // namespace qmr::sandbox

@@ -28,8 +28,9 @@ void usage(FILE *to)
 {
     std::fputs("Usage: qmr-sandbox --data DIR [--port N] [--demo] [--login USER:PASSWORD]... [--fault RULE]...\n"
                "                   [--packet-size N] [--max-connections N] [--tls [--tls-cert FILE --tls-key FILE]\n"
-               "                   [--force-encryption]] [--prelogin-timeout S] [--request-idle-timeout S]\n"
-               "                   [--max-request-bytes N] [--max-pending-bytes N] [--verbose]\n"
+               "                   [--force-encryption]] [--max-prelogin-connections N] [--prelogin-timeout S]\n"
+               "                   [--request-idle-timeout S] [--max-request-bytes N] [--max-pending-bytes N]\n"
+               "                   [--verbose]\n"
                "  --data DIR         one SQLite file per database (<name>.sqlite); created when missing\n"
                "  --port N           TCP port on 127.0.0.1 (default 14330, 0 = any free port)\n"
                "  --demo             add the demo login and create the demo databases when missing\n"
@@ -45,13 +46,17 @@ void usage(FILE *to)
                "  --packet-size N    answer every login with this packet size (512..32767)\n"
                "  --max-connections N  serve at most N connections at once (default 64); the next one is\n"
                "                     refused at log-in with error 17809\n"
+               "  --max-prelogin-connections N  at most N of them not logged in yet (default 16); a new\n"
+               "                     one past that closes the oldest, one that has sent nothing whole first\n"
                "  --prelogin-timeout S  a connection must have logged in S seconds after connecting, whatever\n"
                "                     it sends meanwhile (default 60)\n"
                "  --request-idle-timeout S  after log-in, a request that has begun must not fall silent for\n"
-               "                     S seconds before it ends (default 60); between requests there is no limit\n"
+               "                     S seconds before it ends, nor a reply go unread that long (default 60);\n"
+               "                     between requests there is no limit\n"
                "  --max-request-bytes N  largest request after log-in (default 16777216)\n"
-               "  --max-pending-bytes N  what all requests still being received may hold together (default\n"
-               "                     67108864); a request past either limit gets error 701\n"
+               "  --max-pending-bytes N  what all requests hold together from their first packet until they\n"
+               "                     are answered, with what their statements take to run (default 67108864);\n"
+               "                     a request past either limit gets error 701\n"
                "  --tls              offer encryption as SQL Server does (TLS 1.2, handshake inside PRELOGIN);\n"
                "                     a client that does not ask for it gets its log-in packet encrypted only\n"
                "  --tls-cert FILE, --tls-key FILE\n"
@@ -76,6 +81,10 @@ int main(int argc, char **argv)
     QString tlsCert, tlsKey;
     // Few arenas: one per connection thread would keep freed pages of every past connection.
     ::mallopt(M_ARENA_MAX, 2);
+    // Large blocks (a long request, a long value) always come from and go back to the system at
+    // once; by default malloc would raise this threshold after the first such block is freed and
+    // keep later ones in its heap, so that memory held once stays with the process.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         auto value = [&]() -> QString {
@@ -99,9 +108,11 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--packet-size")) {
             options.forcedPacketSize = value().toInt(&ok);
             ok = ok && options.forcedPacketSize >= 512 && options.forcedPacketSize <= 32767;
-        } else if (a == QLatin1String("--max-connections")) {
-            options.maxConnections = value().toInt(&ok);
-            ok = ok && options.maxConnections >= 1 && options.maxConnections <= 10000;
+        } else if (a == QLatin1String("--max-connections") || a == QLatin1String("--max-prelogin-connections")) {
+            int &cap =
+                a == QLatin1String("--max-connections") ? options.maxConnections : options.maxPreLoginConnections;
+            cap = value().toInt(&ok);
+            ok = ok && cap >= 1 && cap <= 10000;
         } else if (a == QLatin1String("--prelogin-timeout") || a == QLatin1String("--request-idle-timeout")) {
             const int seconds = value().toInt(&ok);
             ok = ok && seconds >= 1 && seconds <= 86400;

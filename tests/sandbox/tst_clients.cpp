@@ -4,19 +4,16 @@
 // hostile packets that must end only their own connection.
 
 #include "support/SandboxServer.h"
+#include "tests/sandbox/RawTdsClient.h"
 
 #include <QProcess>
 #include <QSet>
 #include <QtTest>
 
-#include <arpa/inet.h>
 #include <cerrno>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using qmr::test::SandboxServer;
+using namespace qmr::test::rawtds;
 
 namespace {
 
@@ -93,21 +90,6 @@ QStringList dataLines(const QString &out)
     return lines;
 }
 
-// Raw TCP to the sandbox for the hostile-packet tests.
-int rawConnect(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // True when the server closed the connection within the time.
 bool closedByServer(int fd, int ms = 5000)
 {
@@ -137,102 +119,28 @@ qint64 residentKiB(qint64 pid)
     return -1;
 }
 
-QByteArray utf16(const QString &s)
-{
-    return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
-}
-
-void put16(QByteArray &b, int at, int v)
-{
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char((v >> 8) & 0xFF);
-}
-
-void put32(QByteArray &b, int at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
 // A TDS 7.4 LOGIN7 payload for the sandbox's test login.
 QByteArray login7(const QString &database)
 {
-    QByteArray fixed(94, '\0');
-    put32(fixed, 4, 0x74000004);
-    put32(fixed, 8, 4096);
-    QByteArray password = utf16(SandboxServer::password());
-    for (char &c : password) {
-        const auto x = uint8_t(c);
-        c = char(uint8_t(((x << 4) | (x >> 4)) ^ 0xA5));
+    return login7Payload(database, SandboxServer::user(), SandboxServer::password());
+}
+
+// A raw connection logged in to the test login, or -1.
+int loggedIn(int port, const QString &database = QStringLiteral("QVXCommon"))
+{
+    const int fd = rawConnect(port);
+    if (fd >= 0 && (!sendAll(fd, packet(0x10, login7(database))) || !replyMessage(fd, 5000).contains(char(0xAD)))) {
+        ::close(fd);
+        return -1;
     }
-    QByteArray data;
-    auto add = [&](int at, const QByteArray &bytes) {
-        put16(fixed, at, 94 + int(data.size()));
-        put16(fixed, at + 2, int(bytes.size() / 2));
-        data += bytes;
-    };
-    add(36, utf16(QStringLiteral("raw"))); // host name
-    add(40, utf16(SandboxServer::user())); // user
-    add(44, password); // password
-    for (int at : {48, 52, 56, 60, 64}) // application, server, extension, library, language
-        add(at, QByteArray());
-    add(68, utf16(database)); // database
-    put16(fixed, 78, 94 + int(data.size())); // no SSPI, attached file or password change
-    put16(fixed, 82, 94 + int(data.size()));
-    put16(fixed, 86, 94 + int(data.size()));
-    put32(fixed, 0, uint32_t(94 + data.size()));
-    return fixed + data;
+    return fd;
 }
 
-// What the client sent before the SQL text of a batch: ALL_HEADERS with a transaction descriptor.
-QByteArray allHeaders()
+// One figure of the server's own count of what it holds ("requests", "working", "replies").
+qint64 heldBy(SandboxServer &s, const QString &what)
 {
-    QByteArray h(22, '\0');
-    put32(h, 0, 22);
-    put32(h, 4, 18);
-    put16(h, 8, 2);
-    put32(h, 18, 1);
-    return h;
-}
-
-// Everything the server sends within ms, or until it closes the connection.
-QByteArray receiveFor(int fd, int ms)
-{
-    QByteArray got;
-    QElapsedTimer t;
-    t.start();
-    char buf[4096];
-    while (t.elapsed() < ms) {
-        pollfd pfd{fd, POLLIN, 0};
-        if (::poll(&pfd, 1, 50) > 0) {
-            const ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
-            if (n <= 0)
-                break;
-            got.append(buf, n);
-        }
-    }
-    return got;
-}
-
-// True when a reply holds an ERROR token with that number.
-bool hasError(const QByteArray &reply, int number)
-{
-    QByteArray token(1, char(0xAA));
-    const QByteArray num(reinterpret_cast<const char *>(&number), 4);
-    for (qsizetype at = reply.indexOf(token); at >= 0; at = reply.indexOf(token, at + 1)) {
-        if (reply.mid(at + 3, 4) == num)
-            return true;
-    }
-    return false;
-}
-
-QByteArray packet(uint8_t type, const QByteArray &payload, uint8_t status = 0x01, int lengthOverride = -1)
-{
-    const int len = lengthOverride >= 0 ? lengthOverride : int(payload.size()) + 8;
-    QByteArray p;
-    p.append(char(type)).append(char(status)).append(char(len >> 8)).append(char(len & 0xFF));
-    p.append(4, '\0');
-    return p + payload;
+    const QString reply = s.control(QStringLiteral("memory"));
+    return reply.section(what + QLatin1Char('='), 1).section(QLatin1Char(' '), 0, 0).toLongLong();
 }
 
 } // namespace
@@ -791,6 +699,141 @@ private slots:
         QVERIFY2(!hasError(reply, 701) && reply.contains(char(0xD1)), "the bound is given back");
         for (int fd : clients)
             ::close(fd);
+    }
+
+    // 200,000 rows of about 190 bytes that their client does not read: the server holds a part
+    // of them at a time, by its own count, while it serves others; read afterwards they arrive
+    // whole, with the column type that their last row asks for.
+    void unreadResultIsNotHeld()
+    {
+        SandboxServer s;
+        QVERIFY(s.start());
+        const int fd = loggedIn(s.port());
+        QVERIFY(fd >= 0);
+        QVERIFY(sendAll(
+            fd,
+            batchRequest(QStringLiteral("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                                        "SELECT CASE WHEN i = 200000 THEN 3000000000 ELSE i END AS Number, "
+                                        "'row ' + CAST(i AS nvarchar(10)) + ' %1' AS Label FROM n")
+                             .arg(QString(80, QLatin1Char('x'))))));
+        pollfd pfd{fd, POLLIN, 0};
+        QVERIFY2(::poll(&pfd, 1, 30000) == 1, "the rows begin to arrive");
+        qint64 most = 0;
+        for (int i = 0; i < 10; ++i) {
+            QTest::qWait(100);
+            most = qMax(most, heldBy(s, QStringLiteral("replies")));
+        }
+        qInfo("a 38 MB result not read: the server holds at most %lld bytes of it", most);
+        QVERIFY2(most > 0 && most < 2 * 1024 * 1024, "the server holds no more than a part of the result");
+        const Run other = tsql(s, QStringLiteral("QVXCommon"), QStringLiteral("SELECT 'in' AS State"));
+        QVERIFY2(other.out.contains(QLatin1String("State\nin")), qPrintable(other.out + other.err));
+
+        const QByteArray reply = replyMessage(fd, 60000);
+        QVERIFY2(reply.size() > 30 * 1024 * 1024, "the whole result arrives");
+        QCOMPARE(reply.mid(9, 2), QByteArray("\x26\x08")); // BIGINT, for the value in the last row
+        QVERIFY(reply.contains(utf16(QStringLiteral("row 200000 ") + QString(80, QLatin1Char('x')))));
+        QByteArray done(1, char(0xFD));
+        done += QByteArray::fromHex("1000c100") + QByteArray::fromHex("400d030000000000"); // COUNT, SELECT, 200000
+        QVERIFY2(reply.endsWith(done), qPrintable(reply.right(13).toHex()));
+        ::close(fd);
+    }
+
+    // A reply its client stops reading for --request-idle-timeout ends the connection, so that the
+    // server keeps neither a thread nor rows for it.
+    void unreadReplyTimesOut()
+    {
+        SandboxServer s;
+        QVERIFY(s.start({QStringLiteral("--request-idle-timeout"), QStringLiteral("2")}));
+        const int fd = loggedIn(s.port());
+        QVERIFY(fd >= 0);
+        QVERIFY(sendAll(
+            fd,
+            batchRequest(QStringLiteral("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                                        "SELECT i, REPLICATE('u', 100) AS Filler FROM n"))));
+        pollfd pfd{fd, POLLIN, 0};
+        QVERIFY2(::poll(&pfd, 1, 30000) == 1, "the rows begin to arrive");
+        QTRY_COMPARE_WITH_TIMEOUT(s.control(QStringLiteral("memory")),
+                                  QStringLiteral("OK requests=0 working=0 replies=0"), 15000);
+        QVERIFY2(replyMessage(fd, 5000).isEmpty(), "the reply breaks off before its last packet");
+        ::close(fd);
+    }
+
+    // A large result is read twice, first to choose its column types: a value that changed in
+    // between so that it no longer fits them (here the time, in milliseconds) ends the result with
+    // an error that says so rather than with wrong bytes, and the connection goes on.
+    void valueChangedBetweenTheTwoReads()
+    {
+        const int fd = loggedIn(server_.port());
+        QVERIFY(fd >= 0);
+        QVERIFY(sendAll(
+            fd,
+            batchRequest(QStringLiteral("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                                        "SELECT CAST((julianday('now') - 2460000) * 86400000 AS INTEGER) AS Ms "
+                                        "FROM n"))));
+        const QByteArray reply = replyMessage(fd, 30000);
+        QVERIFY2(hasError(reply, 50000)
+                     && reply.contains(utf16(QStringLiteral("a value changed between the two reads"))),
+                 qPrintable(reply.right(300).toHex()));
+        QVERIFY(sendAll(fd, batchRequest(QStringLiteral("SELECT 'still' AS Here"))));
+        QVERIFY2(replyMessage(fd, 5000).contains(utf16(QStringLiteral("still"))), "the connection goes on");
+        ::close(fd);
+    }
+
+    // Connections that have not logged in hold at most --max-prelogin-connections places: a new
+    // one closes the oldest of them, one that has sent nothing whole before one that has, and a
+    // client that logs in at once gets in however many others wait.
+    void preLogInCapClosesTheOldest()
+    {
+        SandboxServer s;
+        QVERIFY(s.start({QStringLiteral("--max-prelogin-connections"), QStringLiteral("3")}));
+        const int first = rawConnect(s.port()), talking = rawConnect(s.port()), third = rawConnect(s.port());
+        QVERIFY(first >= 0 && talking >= 0 && third >= 0);
+        QVERIFY(sendAll(talking, packet(0x12, QByteArray(1, char(0xFF))))); // a PRELOGIN without options
+        QVERIFY2(!receiveFor(talking, 1000).isEmpty(), "the PRELOGIN is answered");
+        const int fourth = rawConnect(s.port());
+        QVERIFY2(closedByServer(first), "the oldest makes room");
+        const int fifth = rawConnect(s.port());
+        QVERIFY2(closedByServer(third), "then the oldest that has not sent a whole message");
+        QVERIFY2(!closedByServer(talking, 500), "not the one that has");
+        const Run in = tsql(s, QStringLiteral("QVXCommon"), QStringLiteral("SELECT 'in' AS State"));
+        QVERIFY2(in.out.contains(QLatin1String("State\nin")), qPrintable(in.out + in.err));
+        for (int fd : {first, talking, third, fourth, fifth})
+            ::close(fd);
+    }
+
+    // What a statement takes to run counts as well: a long one that does not fit beside the
+    // request itself waits its turn and runs alone, one of so many tokens that it could never fit
+    // gets error 701; either way the connection goes on and the server's count comes back to 0.
+    void statementMemoryCounted_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QByteArray>("row"); // the ROW expected, or empty for error 701
+        QTest::newRow("3 MB literal, alone")
+            << QStringLiteral("SELECT LEN('%1') AS N").arg(QString(1500000, QLatin1Char('L')))
+            << QByteArray::fromHex("d10460e31600"); // INT 1500000
+        QTest::newRow("a million tokens") << QStringLiteral("SELECT 1 AS N WHERE 1 IN (%1)")
+                                                 .arg(QStringList(500000, QStringLiteral("1")).join(QLatin1Char(',')))
+                                          << QByteArray();
+    }
+    void statementMemoryCounted()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QByteArray, row);
+        SandboxServer s;
+        QVERIFY(s.start({QStringLiteral("--max-request-bytes"), QStringLiteral("4194304"),
+                         QStringLiteral("--max-pending-bytes"), QStringLiteral("4194304")}));
+        const int fd = loggedIn(s.port());
+        QVERIFY(fd >= 0);
+        QVERIFY(sendAll(fd, batchRequest(sql)));
+        const QByteArray reply = replyMessage(fd, 30000);
+        if (row.isEmpty())
+            QVERIFY2(hasError(reply, 701), qPrintable(reply.left(64).toHex()));
+        else
+            QVERIFY2(!hasError(reply, 701) && reply.contains(row), qPrintable(reply.left(64).toHex()));
+        QVERIFY(sendAll(fd, batchRequest(QStringLiteral("SELECT 'still' AS Here"))));
+        QVERIFY2(replyMessage(fd, 5000).contains(utf16(QStringLiteral("still"))), "the connection goes on");
+        QTRY_COMPARE(s.control(QStringLiteral("memory")), QStringLiteral("OK requests=0 working=0 replies=0"));
+        ::close(fd);
     }
 
     // A batch in one request: several statements, several DONE counts.

@@ -244,13 +244,22 @@ private slots:
         QCOMPARE(session.scalar(count), QStringLiteral("1"));
     }
 
-    // SQLCloseCursor with rows still unread sends ATTENTION; the connection then goes on normally.
+    // SQLCloseCursor with rows still unread sends ATTENTION; the connection then goes on normally,
+    // whether the result was small enough to be kept whole or was being sent as it was read.
+    void cancelledRead_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("kept whole") << 20000;
+        QTest::newRow("sent as read") << 2000000;
+    }
     void cancelledRead()
     {
+        QFETCH(int, rows);
         Odbc c;
         QVERIFY2(c.connect(cs()), qPrintable(c.lastError));
-        QVERIFY(c.exec(QStringLiteral("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                                      "SELECT i, 'row number ' + CAST(i AS nvarchar(10)) AS Label FROM n")));
+        QVERIFY(c.exec(QStringLiteral("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                      "SELECT i, 'row number ' + CAST(i AS nvarchar(10)) AS Label FROM n")
+                           .arg(rows)));
         QCOMPARE(c.row().value(0), QStringLiteral("1"));
         QVERIFY(SQL_SUCCEEDED(SQLCloseCursor(c.stmt)));
         QCOMPARE(c.scalar(QStringLiteral("SELECT [WHName] FROM SYSWH WHERE [WH] = 'HO1'")), QStringLiteral("Head Office Main Store"));
@@ -363,15 +372,31 @@ private slots:
     }
 
     // rows=N: the first N rows arrive, then the fetch fails with the rule's error; the connection
-    // goes on.
+    // goes on. The same for a result too large to be kept whole, which is sent as it is read.
+    void resultSetEndsPartWay_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("firstRows");
+        QTest::newRow("kept whole") << "rows=2:1205*1|FROM SYSWH|Transaction was deadlocked."
+                                    << "SELECT [WH] FROM SYSWH ORDER BY [WH]" << QStringList{"C01", "C02"};
+        QTest::newRow("sent as read") << "rows=2:1205*1|AS WH FROM n|Transaction was deadlocked."
+                                      << "WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                                         "SELECT 'W' + CAST(i AS nvarchar(10)) + REPLICATE('-', 40) AS WH FROM n"
+                                      << QStringList{"W1" + QString(40, QLatin1Char('-')),
+                                                     "W2" + QString(40, QLatin1Char('-'))};
+    }
     void resultSetEndsPartWay()
     {
-        QVERIFY(server_.addFault(QStringLiteral("rows=2:1205*1|FROM SYSWH|Transaction was deadlocked.")));
+        QFETCH(QString, rule);
+        QFETCH(QString, sql);
+        QFETCH(QStringList, firstRows);
+        QVERIFY(server_.addFault(rule));
         Odbc c;
         QVERIFY2(c.connect(cs()), qPrintable(c.lastError));
-        QVERIFY2(c.exec(QStringLiteral("SELECT [WH] FROM SYSWH ORDER BY [WH]")), qPrintable(c.lastError));
-        QCOMPARE(c.row().value(0), QStringLiteral("C01"));
-        QCOMPARE(c.row().value(0), QStringLiteral("C02"));
+        QVERIFY2(c.exec(sql), qPrintable(c.lastError));
+        QCOMPARE(c.row().value(0), firstRows.value(0));
+        QCOMPARE(c.row().value(0), firstRows.value(1));
         const SQLRETURN rc = SQLFetch(c.stmt);
         QVERIFY(rc == SQL_ERROR);
         const QString why = diagnostics(SQL_HANDLE_STMT, c.stmt);

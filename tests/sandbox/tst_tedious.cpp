@@ -29,26 +29,32 @@ private slots:
             QSKIP("tedious is not installed (tests/sandbox/install-node-deps " QMR_NODE_DIR ")");
     }
 
-    // A statement held by a delay rule is cancelled after 300 ms: tedious reports ECANCEL at once
-    // and the same connection runs the next statement, in clear and inside TLS.
+    // A statement held by a delay rule is cancelled after 300 ms, or one whose 500,000 rows are
+    // being sent at its first row: tedious reports ECANCEL at once and the same connection runs the
+    // next statement, in clear and inside TLS.
     void cancelDelayedStatement_data()
     {
         QTest::addColumn<bool>("encrypted");
-        QTest::newRow("clear") << false;
-        QTest::newRow("encrypted") << true;
+        QTest::addColumn<QString>("what");
+        QTest::newRow("clear") << false << QString();
+        QTest::newRow("encrypted") << true << QString();
+        QTest::newRow("rows being sent, clear") << false << QStringLiteral("rows");
+        QTest::newRow("rows being sent, encrypted") << true << QStringLiteral("rows");
     }
     void cancelDelayedStatement()
     {
         QFETCH(bool, encrypted);
+        QFETCH(QString, what);
         QVERIFY(server_.start(encrypted ? QStringList{QStringLiteral("--tls")} : QStringList{}));
         QVERIFY(server_.addFault(QStringLiteral("delay=8000*1|SELECT 'slow'")));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NODE_PATH"), nodeModules());
         p.setProcessEnvironment(env);
-        p.start(node_, {QStringLiteral(QMR_NODE_SCRIPTS "/cancel.js"), QString::number(server_.port()), SandboxServer::user(),
-                        SandboxServer::password(), QStringLiteral("QVXCommon"),
-                        encrypted ? QStringLiteral("encrypt") : QStringLiteral("clear")});
+        p.start(node_,
+                {QStringLiteral(QMR_NODE_SCRIPTS "/cancel.js"), QString::number(server_.port()), SandboxServer::user(),
+                 SandboxServer::password(), QStringLiteral("QVXCommon"),
+                 encrypted ? QStringLiteral("encrypt") : QStringLiteral("clear"), what});
         QVERIFY(p.waitForFinished(40000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitCode() == 0, qPrintable(out));

@@ -1,10 +1,11 @@
-// Drives the sandbox with tedious: logs in, starts a statement that the sandbox delays, cancels it
-// while it runs, then checks that the same connection still answers. Prints one line per step;
-// exits non-zero when a step fails. Usage: node cancel.js PORT USER PASSWORD DATABASE [encrypt]
+// Drives the sandbox with tedious: logs in, starts a statement that the sandbox delays (or, with
+// "rows", one whose 500,000 rows are being sent), cancels it while it runs (at its first row),
+// then checks that the same connection still answers. Prints one line per step; exits non-zero
+// when a step fails. Usage: node cancel.js PORT USER PASSWORD DATABASE [encrypt|clear] [rows]
 'use strict';
 const { Connection, Request } = require('tedious');
 
-const [port, user, password, database, encrypt] = process.argv.slice(2);
+const [port, user, password, database, encrypt, what] = process.argv.slice(2);
 const give_up = setTimeout(() => { console.log('FAIL timed out'); process.exit(3); }, 30000);
 
 const connection = new Connection({
@@ -28,6 +29,14 @@ connection.connect(async (err) => {
   console.log('connected');
   const started = Date.now();
   const slow = new Promise((resolve) => {
+    if (what === 'rows') {
+      const request = new Request("WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500000) "
+                                  + "SELECT i, 'row ' + CAST(i AS nvarchar(10)) AS Label FROM n", (e) => resolve(e));
+      let cancelled = false;
+      request.on('row', () => { if (!cancelled) { cancelled = true; request.cancel(); } });
+      connection.execSql(request);
+      return;
+    }
     const request = new Request("SELECT 'slow' AS Slow", (e) => resolve(e));
     connection.execSql(request);
     setTimeout(() => request.cancel(), 300);
