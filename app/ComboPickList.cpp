@@ -2,7 +2,9 @@
 
 #include <QAbstractTableModel>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -17,6 +19,34 @@ namespace qmr {
 namespace {
 // The column texts of an entry, kept with the entry in column 0.
 constexpr int ColumnsRole = Qt::UserRole + 1;
+
+// The window style's own, except that a list drops down as a list of its
+// drop-down rows: styles that open a list as a menu over its current entry
+// (Fusion among them) ignore the rows and open it the height of the screen.
+class DropDownRowsStyle : public QProxyStyle {
+public:
+    // No base style given: the application's style, whichever it is.
+    DropDownRowsStyle() = default;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle *dropDownRowsStyle()
+{
+    // One for every list, living as long as the application (a widget does
+    // not own the style it is given).
+    static QPointer<DropDownRowsStyle> style;
+    if (!style) {
+        style = new DropDownRowsStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
 } // namespace
 
 // The entries of a list as plain texts: a row is its text and its column
@@ -144,6 +174,8 @@ ComboPickList::ComboPickList(QComboBox *combo, int columns, const QList<int> &wi
     const int current = combo_->currentIndex();
     model_ = new PickListModel(columns, combo_);
     columns_ = columns;
+    // A loaded list drops down its rows (setVisibleRows) at every screen size.
+    combo_->setStyle(dropDownRowsStyle());
     model_->append(std::move(existing));
     {
         const QSignalBlocker blocker(combo_);

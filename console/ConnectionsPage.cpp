@@ -13,7 +13,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -92,8 +95,20 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
         SetHashMask(edit, true);
 
     // A driver list shows its driver's whole entry ("MSOLEDBSQL - Microsoft Driver > 2025").
-    for (QComboBox *combo : {ui->cmbCmnConnector, ui->cmbQVXConnector, ui->cmbLocConnector})
+    // The box is as wide as the longest entry it is given here (the loaded
+    // drivers are not measured: a list of thousands would cost more than it
+    // loads in).
+    for (QComboBox *combo : {ui->cmbCmnConnector, ui->cmbQVXConnector, ui->cmbLocConnector}) {
         combo->setMinimumContentsLength(31);
+        int longest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            longest = std::max(longest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QSize box = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                           QSize(longest + 4, combo->fontMetrics().height()), combo);
+        combo->setMinimumWidth(box.width());
+    }
     // Each connect button shares one row with its status label, so the label
     // column is as narrow as the labels and the lists get the room.
     const std::tuple<QGridLayout *, QPushButton *, QLabel *> buttonRows[] = {
