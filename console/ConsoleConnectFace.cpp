@@ -78,6 +78,8 @@ void ConsoleConnectFace::showConnectionString(Connection connection, const QStri
 void ConsoleConnectFace::showConnected(Connection connection, const QString &database)
 {
     connections_.showConnected(connection, database);
+    if (connection == Connection::Common)
+        pages_.showCommonConnected();
     // The labels repaint before the lists are read.
     if (connection == Connection::Common)
         QCoreApplication::processEvents();
