@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QListView>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -220,6 +221,10 @@ void ComboPickList::widenPopup(const std::vector<PickEntry> &entries)
     // Asking a combo for its view builds its drop-down: done when a list is
     // loaded, never when the window is built.
     QAbstractItemView *view = combo_->view();
+    // Rows of one text line each: the view lays out a list of 100,000 from
+    // one row's size rather than measuring every entry on the window thread.
+    if (auto *list = qobject_cast<QListView *>(view); list && !list->uniformItemSizes())
+        list->setUniformItemSizes(true);
     const QFontMetrics metrics(view->font());
     const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     auto *table = qobject_cast<QTableView *>(view);
