@@ -697,8 +697,8 @@ void stringListFigures(const Options &o, const QString &driveC, std::vector<Figu
         repeat.baseline.push_back(first);
     }
     repeat.hasRss = true;
-    repeat.note = QStringLiteral("ratio: the console's 10th peak against its 1st; QStringListModel program ")
-        + peakLine(1);
+    repeat.note =
+        QStringLiteral("ratio: the console's 10th peak against its 1st; QStringListModel program ") + peakLine(1);
     figures.push_back(repeat);
 }
 
