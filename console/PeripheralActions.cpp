@@ -20,8 +20,7 @@ namespace {
 
 const QString DisplayFirstLine = QStringLiteral("QUORVEX REGISTRATION");
 
-template <typename T>
-T *Control(QWidget &pages, const QString &name)
+template <typename T> T *Control(QWidget &pages, const QString &name)
 {
     return pages.findChild<T *>(name);
 }
@@ -52,14 +51,17 @@ PeripheralActions::PeripheralActions(AppContext &context, QWidget &pages, Status
         {"btnCGTest", &PeripheralActions::testConnection}};
     for (const auto &[name, action] : tests)
         if (auto *button = Control<QPushButton>(pages_, QLatin1String(name)))
-            connect(button, &QPushButton::clicked, this, [this, action = action] { run_([this, action] { (this->*action)(); }); });
+            connect(button, &QPushButton::clicked, this,
+                    [this, action = action] { run_([this, action] { (this->*action)(); }); });
     showPortTargets();
 }
 
 PeripheralActions::SerialGroup PeripheralActions::serialGroup(const QString &group) const
 {
     const bool pole = group == QLatin1String("Pole");
-    const auto combo = [&](const QString &name) { return Control<QComboBox>(pages_, QStringLiteral("cmb") + group + name); };
+    const auto combo = [&](const QString &name) {
+        return Control<QComboBox>(pages_, QStringLiteral("cmb") + group + name);
+    };
     SerialGroup controls;
     controls.port = combo(QStringLiteral("Port"));
     controls.target = Control<QLabel>(pages_, QStringLiteral("lbl%1PortTarget").arg(group));
@@ -125,8 +127,9 @@ QString PeripheralActions::deviceOf(const QString &action, const SerialGroup &gr
         return QString();
     }
     if (!link.mapped()) {
-        report(false, QStringLiteral("%1: port not mapped: %2 leads nowhere in the Wine prefix (%3)")
-                          .arg(action, link.comName, link.linkPath));
+        report(false,
+               QStringLiteral("%1: port not mapped: %2 leads nowhere in the Wine prefix (%3)")
+                   .arg(action, link.comName, link.linkPath));
         return QString();
     }
     return link.target;
@@ -182,8 +185,7 @@ void PeripheralActions::mapPort(const QString &group)
     const int entry = controls.device->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive);
     const QString device = entry >= 0 ? controls.device->itemData(entry).toString() : DevicePart(typed);
     QString refusal;
-    const std::optional<ComMapping> mapping =
-        ParseComMapping(QStringLiteral("%1=%2").arg(comName, device), &refusal);
+    const std::optional<ComMapping> mapping = ParseComMapping(QStringLiteral("%1=%2").arg(comName, device), &refusal);
     if (!mapping) {
         report(false, QStringLiteral("Map COM Port: %1; nothing was written").arg(refusal));
         return;
@@ -193,8 +195,8 @@ void PeripheralActions::mapPort(const QString &group)
         report(true, QStringLiteral("Map COM Port: %1 already leads to %2").arg(comName, mapping->device));
         return;
     }
-    QString question = QStringLiteral("Map %1 to %2 in the Wine prefix %3?")
-                           .arg(comName, mapping->device, WinePrefixOf(driveC));
+    QString question =
+        QStringLiteral("Map %1 to %2 in the Wine prefix %3?").arg(comName, mapping->device, WinePrefixOf(driveC));
     question += now.mapped() ? QStringLiteral("\n%1 leads to %2 now.").arg(comName, now.target)
                              : QStringLiteral("\n%1 is not mapped now.").arg(comName);
     QMessageBox box(QMessageBox::Question, QStringLiteral("QUORVEX Machine Registration"), question,
@@ -211,10 +213,11 @@ void PeripheralActions::mapPort(const QString &group)
         report(false, QStringLiteral("Map COM Port: %1; nothing was written").arg(result.refusal));
         return;
     }
-    report(true, result.previousTarget.isEmpty()
-                     ? QStringLiteral("Map COM Port: %1 now leads to %2").arg(comName, mapping->device)
-                     : QStringLiteral("Map COM Port: %1 now leads to %2 (before: %3)")
-                           .arg(comName, mapping->device, result.previousTarget));
+    report(true,
+           result.previousTarget.isEmpty()
+               ? QStringLiteral("Map COM Port: %1 now leads to %2").arg(comName, mapping->device)
+               : QStringLiteral("Map COM Port: %1 now leads to %2 (before: %3)")
+                     .arg(comName, mapping->device, result.previousTarget));
 }
 
 } // namespace qmr

@@ -167,7 +167,8 @@ ComMapResult MapComPort(const QString &driveC, const ComMapping &mapping)
         if (asRoot && ::lchown(folderPath.constData(), prefixStat.st_uid, prefixStat.st_gid) != 0) {
             const int error = errno;
             ::rmdir(folderPath.constData());
-            return refuse(QStringLiteral("%1 could not be given to the prefix's owner: %2").arg(folder, SystemText(error)));
+            return refuse(
+                QStringLiteral("%1 could not be given to the prefix's owner: %2").arg(folder, SystemText(error)));
         }
     }
     const QByteArray target = QFile::encodeName(mapping.device);
@@ -178,7 +179,8 @@ ComMapResult MapComPort(const QString &driveC, const ComMapping &mapping)
     if (asRoot && ::lchown(temporary.constData(), prefixStat.st_uid, prefixStat.st_gid) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        return refuse(QStringLiteral("%1 could not be given to the prefix's owner: %2").arg(linkPath, SystemText(error)));
+        return refuse(
+            QStringLiteral("%1 could not be given to the prefix's owner: %2").arg(linkPath, SystemText(error)));
     }
     if (::rename(temporary.constData(), link.constData()) != 0) {
         const int error = errno;

@@ -22,9 +22,9 @@ QString WinePrefixOf(const QString &driveC);
 
 // Where one COM name leads.
 struct ComLink {
-    QString comName;  // as given, upper case ("COM3")
+    QString comName; // as given, upper case ("COM3")
     QString linkPath; // <prefix>/dosdevices/com3
-    QString target;   // what the link names; empty when not mapped
+    QString target; // what the link names; empty when not mapped
     bool mapped() const { return !target.isEmpty(); }
 };
 // Reads the link of `comName` in the prefix of `driveC`; an invalid COM name
@@ -49,7 +49,7 @@ std::optional<ComMapping> ParseComMapping(const QString &text, QString *refusal)
 
 struct ComMapResult {
     bool written = false;
-    QString refusal;        // why nothing was written
+    QString refusal; // why nothing was written
     QString previousTarget; // what the link named before (empty: not mapped)
     bool unchanged = false; // it already led there; nothing was written
 };

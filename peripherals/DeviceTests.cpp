@@ -2,13 +2,17 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QSerialPort>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace qmr {
@@ -22,56 +26,70 @@ constexpr int ReplyPauseMs = 200;
 
 struct PortSetting {
     const char *text;
-    int value;
+    tcflag_t flags;
 };
 
+constexpr tcflag_t OneAndHalfStop = ~tcflag_t(0);
 constexpr PortSetting StopBitsTexts[] = {
-    {"1", QSerialPort::OneStop},         {"ONESTOPBIT", QSerialPort::OneStop},
-    {"1.5", QSerialPort::OneAndHalfStop}, {"ONE5STOPBITS", QSerialPort::OneAndHalfStop},
-    {"2", QSerialPort::TwoStop},         {"TWOSTOPBITS", QSerialPort::TwoStop},
+    {"1", 0},      {"ONESTOPBIT", 0},       {"1.5", OneAndHalfStop}, {"ONE5STOPBITS", OneAndHalfStop},
+    {"2", CSTOPB}, {"TWOSTOPBITS", CSTOPB},
 };
 constexpr PortSetting ParityTexts[] = {
-    {"NONE", QSerialPort::NoParity},   {"ODD", QSerialPort::OddParity},     {"EVEN", QSerialPort::EvenParity},
-    {"MARK", QSerialPort::MarkParity}, {"SPACE", QSerialPort::SpaceParity},
+    {"NONE", 0},
+    {"ODD", PARENB | PARODD},
+    {"EVEN", PARENB},
+    {"MARK", PARENB | PARODD | CMSPAR},
+    {"SPACE", PARENB | CMSPAR},
 };
+struct Rate {
+    int baud;
+    speed_t speed;
+};
+constexpr Rate Rates[] = {{1200, B1200},   {2400, B2400},   {4800, B4800},   {9600, B9600},
+                          {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
+constexpr tcflag_t Sizes[] = {CS5, CS6, CS7, CS8};
 
-template <std::size_t N>
-int Lookup(const PortSetting (&table)[N], const QString &text)
+template <std::size_t N> const PortSetting *Lookup(const PortSetting (&table)[N], const QString &text)
 {
     const QByteArray key = text.trimmed().toUpper().toLatin1();
     for (const PortSetting &entry : table)
         if (key == entry.text)
-            return entry.value;
-    return -1;
+            return &entry;
+    return nullptr;
 }
 
 struct PortValues {
-    qint32 baud = 0;
-    QSerialPort::DataBits dataBits = QSerialPort::Data8;
-    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
-    QSerialPort::Parity parity = QSerialPort::NoParity;
+    speed_t speed = B9600;
+    tcflag_t flags = 0; // size, stop bits and parity
 };
 
 QString Convert(const LineSettings &settings, PortValues &values)
 {
     bool ok = false;
-    values.baud = settings.baudRate.trimmed().toInt(&ok);
-    if (!ok || values.baud <= 0)
+    const int baud = settings.baudRate.trimmed().toInt(&ok);
+    if (!ok || baud <= 0)
         return QStringLiteral("the baud rate \"%1\" is not a number").arg(settings.baudRate.left(20));
+    const Rate *rate = nullptr;
+    for (const Rate &r : Rates)
+        if (r.baud == baud)
+            rate = &r;
+    if (!rate)
+        return QStringLiteral("%1 baud is not a rate a Linux serial line is set to").arg(baud);
+    values.speed = rate->speed;
     const int bits = settings.dataBits.trimmed().toInt(&ok);
     if (!ok || bits < 5 || bits > 8)
         return QStringLiteral("a Linux serial line takes 5 to 8 data bits, not \"%1\"").arg(settings.dataBits.left(20));
-    values.dataBits = QSerialPort::DataBits(bits);
-    const int stop = Lookup(StopBitsTexts, settings.stopBits);
-    if (stop < 0)
+    values.flags = Sizes[bits - 5];
+    const PortSetting *stop = Lookup(StopBitsTexts, settings.stopBits);
+    if (!stop)
         return QStringLiteral("\"%1\" is not a stop-bits setting").arg(settings.stopBits.left(20));
-    if (stop == QSerialPort::OneAndHalfStop)
+    if (stop->flags == OneAndHalfStop)
         return QStringLiteral("a Linux serial line has no 1.5 stop bits");
-    values.stopBits = QSerialPort::StopBits(stop);
-    const int parity = Lookup(ParityTexts, settings.parity);
-    if (parity < 0)
+    values.flags |= stop->flags;
+    const PortSetting *parity = Lookup(ParityTexts, settings.parity);
+    if (!parity)
         return QStringLiteral("\"%1\" is not a parity").arg(settings.parity.left(20));
-    values.parity = QSerialPort::Parity(parity);
+    values.flags |= parity->flags;
     return QString();
 }
 
@@ -80,64 +98,124 @@ QString SystemText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Opens the device with the settings, or says why not, naming the device:
-// missing, no permission, busy, or what the system said.
-std::unique_ptr<QSerialPort> OpenPort(const QString &device, const LineSettings &settings, QString &why)
-{
-    PortValues values;
-    if (const QString refusal = Convert(settings, values); !refusal.isEmpty()) {
-        why = QStringLiteral("%1: %2").arg(device, refusal);
-        return nullptr;
+// One open serial line, closed when it goes.
+class SerialLine {
+public:
+    explicit SerialLine(QString device) : device_(std::move(device)) {}
+    ~SerialLine()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
     }
-    const QByteArray path = QFile::encodeName(device);
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0) {
-        why = errno == ENOENT ? QStringLiteral("device missing: %1 does not exist").arg(device)
-                              : QStringLiteral("%1: %2").arg(device, SystemText(errno));
-        return nullptr;
-    }
-    if (!S_ISCHR(st.st_mode)) {
-        why = QStringLiteral("%1 is not a character device").arg(device);
-        return nullptr;
-    }
-    if (::access(path.constData(), R_OK | W_OK) != 0) {
-        why = QStringLiteral("no permission to open %1 (%2)").arg(device, SystemText(errno));
-        return nullptr;
-    }
-    auto port = std::make_unique<QSerialPort>();
-    port->setPortName(device);
-    if (!port->open(QIODevice::ReadWrite)) {
-        why = port->error() == QSerialPort::PermissionError
-                  ? QStringLiteral("%1 is busy: another program holds it (%2)").arg(device, port->errorString())
-                  : QStringLiteral("%1 could not be opened: %2").arg(device, port->errorString());
-        return nullptr;
-    }
-    if (!port->setBaudRate(values.baud) || !port->setDataBits(values.dataBits) || !port->setStopBits(values.stopBits)
-        || !port->setParity(values.parity) || !port->setFlowControl(QSerialPort::NoFlowControl)) {
-        why = QStringLiteral("%1 does not take %2: %3")
-                  .arg(device, DescribeLineSettings(settings), port->errorString());
-        return nullptr;
-    }
-    return port;
-}
+    SerialLine(const SerialLine &) = delete;
+    SerialLine &operator=(const SerialLine &) = delete;
 
-bool WriteAll(QSerialPort &port, const QByteArray &bytes, QString &why)
-{
-    if (port.write(bytes) != bytes.size()) {
-        why = QStringLiteral("%1: %2").arg(port.portName(), port.errorString());
-        return false;
-    }
-    QDeadlineTimer deadline(DeviceAnswerLimitMs);
-    while (port.bytesToWrite() > 0) {
-        if (!port.waitForBytesWritten(int(deadline.remainingTime()))) {
-            why = port.error() == QSerialPort::TimeoutError || deadline.hasExpired()
-                      ? QStringLiteral("%1 took nothing within %2 s").arg(port.portName()).arg(DeviceAnswerLimitMs / 1000)
-                      : QStringLiteral("%1: %2").arg(port.portName(), port.errorString());
+    // Opens the device with the settings, or says why not, naming the device:
+    // missing, no permission, busy, or what the system said.
+    bool open(const LineSettings &settings, QString &why)
+    {
+        PortValues values;
+        if (const QString refusal = Convert(settings, values); !refusal.isEmpty()) {
+            why = QStringLiteral("%1: %2").arg(device_, refusal);
             return false;
         }
+        const QByteArray path = QFile::encodeName(device_);
+        struct stat st {};
+        if (::stat(path.constData(), &st) != 0) {
+            why = errno == ENOENT ? QStringLiteral("device missing: %1 does not exist").arg(device_)
+                                  : QStringLiteral("%1: %2").arg(device_, SystemText(errno));
+            return false;
+        }
+        if (!S_ISCHR(st.st_mode)) {
+            why = QStringLiteral("%1 is not a character device").arg(device_);
+            return false;
+        }
+        fd_ = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) {
+            const int error = errno;
+            why = error == EACCES || error == EPERM
+                ? QStringLiteral("no permission to open %1 (%2)").arg(device_, SystemText(error))
+                : error == EBUSY ? QStringLiteral("%1 is busy: another program holds it").arg(device_)
+                : error == ENOENT || error == ENXIO || error == ENODEV
+                ? QStringLiteral("device missing: %1 (%2)").arg(device_, SystemText(error))
+                : QStringLiteral("%1 could not be opened: %2").arg(device_, SystemText(error));
+            return false;
+        }
+        // Another program that holds the line (a running till program, a
+        // terminal program) keeps it.
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            why = QStringLiteral("%1 is busy: another program holds it").arg(device_);
+            return false;
+        }
+        ::ioctl(fd_, TIOCEXCL);
+        termios line{};
+        if (::tcgetattr(fd_, &line) != 0) {
+            why = QStringLiteral("%1 is not a serial line (%2)").arg(device_, SystemText(errno));
+            return false;
+        }
+        ::cfmakeraw(&line);
+        line.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
+        line.c_cflag |= values.flags | CLOCAL | CREAD;
+        line.c_iflag &= ~(IXON | IXOFF | IXANY);
+        ::cfsetispeed(&line, values.speed);
+        ::cfsetospeed(&line, values.speed);
+        if (::tcsetattr(fd_, TCSANOW, &line) != 0) {
+            why = QStringLiteral("%1 does not take %2: %3")
+                      .arg(device_, DescribeLineSettings(settings), SystemText(errno));
+            return false;
+        }
+        return true;
     }
-    return true;
-}
+
+    bool writeAll(const QByteArray &bytes, QString &why)
+    {
+        QDeadlineTimer deadline(DeviceAnswerLimitMs);
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                why = QStringLiteral("%1: %2").arg(device_, SystemText(errno));
+                return false;
+            }
+            if (!waitFor(POLLOUT, deadline)) {
+                why = QStringLiteral("%1 took nothing within %2 s").arg(device_).arg(DeviceAnswerLimitMs / 1000);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Waits for `events` until the deadline; false when it passed.
+    bool waitFor(short events, const QDeadlineTimer &deadline)
+    {
+        for (;;) {
+            pollfd fd{fd_, events, 0};
+            const int n = ::poll(&fd, 1, int(std::max<qint64>(0, deadline.remainingTime())));
+            if (n > 0)
+                return true;
+            if (n == 0 || errno != EINTR)
+                return false;
+        }
+    }
+
+    // What has arrived, at most `limit` bytes; empty when nothing has.
+    QByteArray read(qint64 limit)
+    {
+        QByteArray bytes(int(limit), Qt::Uninitialized);
+        const ssize_t n = ::read(fd_, bytes.data(), size_t(limit));
+        return n > 0 ? bytes.left(int(n)) : QByteArray();
+    }
+
+    void discardInput() { ::tcflush(fd_, TCIFLUSH); }
+
+private:
+    QString device_;
+    int fd_ = -1;
+};
 
 QByteArray LineOf(const QString &text)
 {
@@ -169,42 +247,38 @@ DeviceTestResult TestPoleDisplay(const QString &device, const LineSettings &sett
                                  const QString &line2)
 {
     QString why;
-    std::unique_ptr<QSerialPort> port = OpenPort(device, settings, why);
-    if (!port || !WriteAll(*port, PoleDisplayBytes(line1, line2), why))
+    SerialLine line(device);
+    if (!line.open(settings, why) || !line.writeAll(PoleDisplayBytes(line1, line2), why))
         return {false, why};
-    port->close();
-    return {true, QStringLiteral("sent the clear and two lines to %1 (%2)").arg(device, DescribeLineSettings(settings))};
+    return {true,
+            QStringLiteral("sent the clear and two lines to %1 (%2)").arg(device, DescribeLineSettings(settings))};
 }
 
 DeviceTestResult ReadWeight(const QString &device, const LineSettings &settings, int limitMs)
 {
     QString why;
-    std::unique_ptr<QSerialPort> port = OpenPort(device, settings, why);
-    if (!port)
+    SerialLine line(device);
+    if (!line.open(settings, why))
         return {false, why};
     // A reply to an earlier request is not this one's.
-    port->clear();
-    if (!WriteAll(*port, ScaleWeightRequest, why))
+    line.discardInput();
+    if (!line.writeAll(ScaleWeightRequest, why))
         return {false, why};
-    QDeadlineTimer deadline(limitMs);
+    const QDeadlineTimer deadline(limitMs);
     QByteArray reply;
-    while (!deadline.hasExpired() && reply.size() < ReplyKeepBytes) {
-        const int wait = reply.isEmpty() ? int(deadline.remainingTime())
-                                         : int(std::min<qint64>(ReplyPauseMs, deadline.remainingTime()));
-        if (!port->waitForReadyRead(wait)) {
-            if (port->error() != QSerialPort::TimeoutError && port->error() != QSerialPort::NoError)
-                return {false, QStringLiteral("%1: %2").arg(device, port->errorString())};
-            if (!reply.isEmpty())
-                break;
-            continue;
-        }
-        reply += port->read(ReplyKeepBytes - reply.size());
+    while (reply.size() < ReplyKeepBytes) {
+        // Once a reply has begun, a pause ends it.
+        const QDeadlineTimer wait = reply.isEmpty() ? deadline : std::min(deadline, QDeadlineTimer(ReplyPauseMs));
+        if (!line.waitFor(POLLIN, wait))
+            break;
+        const QByteArray bytes = line.read(ReplyKeepBytes - reply.size());
+        if (bytes.isEmpty())
+            break; // the device went away
+        reply += bytes;
         // A reply ends with its line: stop at the first line end after text.
-        const QByteArray text = reply.trimmed();
-        if (!text.isEmpty() && (reply.endsWith('\r') || reply.endsWith('\n')))
+        if (!reply.trimmed().isEmpty() && (reply.endsWith('\r') || reply.endsWith('\n')))
             break;
     }
-    port->close();
     if (reply.isEmpty())
         return {false, QStringLiteral("no answer within %1 s from %2").arg(limitMs / 1000).arg(device)};
     return {true, QStringLiteral("%1 answered \"%2\"").arg(device, ShownSafely(reply))};

@@ -52,8 +52,7 @@ DeviceTestResult TestPoleDisplay(const QString &device, const LineSettings &sett
 // Opens `device` with `settings`, sends the weight request and returns the
 // first reply received within the limit (a line, or what came before the
 // line fell silent), shown safely.
-DeviceTestResult ReadWeight(const QString &device, const LineSettings &settings,
-                            int limitMs = DeviceAnswerLimitMs);
+DeviceTestResult ReadWeight(const QString &device, const LineSettings &settings, int limitMs = DeviceAnswerLimitMs);
 // Connects to `host`:`port` within the limit and disconnects.
 DeviceTestResult TestTcpConnection(const QString &host, const QString &port, int limitMs = DeviceAnswerLimitMs);
 
