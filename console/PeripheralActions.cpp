@@ -190,6 +190,10 @@ void PeripheralActions::mapPort(const QString &group)
         report(false, QStringLiteral("Map COM Port: %1; nothing was written").arg(refusal));
         return;
     }
+    if (const QString why = ComMapRefusal(driveC, *mapping); !why.isEmpty()) {
+        report(false, QStringLiteral("Map COM Port: %1; nothing was written").arg(why));
+        return;
+    }
     const ComLink now = ResolveComPort(driveC, comName);
     if (now.target == mapping->device) {
         report(true, QStringLiteral("Map COM Port: %1 already leads to %2").arg(comName, mapping->device));

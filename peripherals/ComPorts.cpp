@@ -115,6 +115,35 @@ std::optional<ComMapping> ParseComMapping(const QString &text, QString *refusal)
     return mapping;
 }
 
+QString ComMapRefusal(const QString &driveC, const ComMapping &mapping)
+{
+    const std::optional<int> number = ComNumber(mapping.comName);
+    if (!number)
+        return QStringLiteral("\"%1\" is not a COM name (COM1 to COM%2)")
+            .arg(mapping.comName.left(80))
+            .arg(HighestComNumber);
+    if (const QString why = DeviceRefusal(mapping.device); !why.isEmpty())
+        return why;
+    if (!QFileInfo(driveC).isDir() || !QFileInfo(WinePrefixOf(driveC)).isDir())
+        return QStringLiteral("drive C (%1) is not a folder of a Wine prefix").arg(driveC);
+    const QString folder = DosDevices(driveC);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            return QStringLiteral("%1 is not a folder").arg(folder);
+    } else if (errno != ENOENT) {
+        return QStringLiteral("%1: %2").arg(folder, SystemText(errno));
+    }
+    const QString linkPath = folder + QStringLiteral("/com%1").arg(*number);
+    if (::lstat(QFile::encodeName(linkPath).constData(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode))
+            return QStringLiteral("%1 is not a link; it is left as it is").arg(linkPath);
+    } else if (errno != ENOENT) {
+        return QStringLiteral("%1: %2").arg(linkPath, SystemText(errno));
+    }
+    return QString();
+}
+
 ComMapResult MapComPort(const QString &driveC, const ComMapping &mapping)
 {
     ComMapResult result;
@@ -122,46 +151,28 @@ ComMapResult MapComPort(const QString &driveC, const ComMapping &mapping)
         result.refusal = why;
         return result;
     };
-    const std::optional<int> number = ComNumber(mapping.comName);
-    if (!number)
-        return refuse(QStringLiteral("\"%1\" is not a COM name (COM1 to COM%2)")
-                          .arg(mapping.comName.left(80))
-                          .arg(HighestComNumber));
-    if (const QString why = DeviceRefusal(mapping.device); !why.isEmpty())
+    if (const QString why = ComMapRefusal(driveC, mapping); !why.isEmpty())
         return refuse(why);
+    const int number = *ComNumber(mapping.comName);
     const QString prefix = WinePrefixOf(driveC);
     struct stat prefixStat {};
-    if (!QFileInfo(driveC).isDir() || ::stat(QFile::encodeName(prefix).constData(), &prefixStat) != 0)
-        return refuse(QStringLiteral("drive C (%1) is not a folder of a Wine prefix").arg(driveC));
-
+    if (::stat(QFile::encodeName(prefix).constData(), &prefixStat) != 0)
+        return refuse(QStringLiteral("%1: %2").arg(prefix, SystemText(errno)));
     const QString folder = DosDevices(driveC);
     const QByteArray folderPath = QFile::encodeName(folder);
     struct stat folderStat {};
-    if (::lstat(folderPath.constData(), &folderStat) == 0) {
-        if (!S_ISDIR(folderStat.st_mode))
-            return refuse(QStringLiteral("%1 is not a folder").arg(folder));
-    } else if (errno != ENOENT) {
-        return refuse(QStringLiteral("%1: %2").arg(folder, SystemText(errno)));
-    }
-
-    const QString linkPath = folder + QStringLiteral("/com%1").arg(*number);
+    const bool folderExists = ::lstat(folderPath.constData(), &folderStat) == 0;
+    const QString linkPath = folder + QStringLiteral("/com%1").arg(number);
     const QByteArray link = QFile::encodeName(linkPath);
-    struct stat linkStat {};
-    if (::lstat(link.constData(), &linkStat) == 0) {
-        if (!S_ISLNK(linkStat.st_mode))
-            return refuse(QStringLiteral("%1 is not a link; it is left as it is").arg(linkPath));
-        result.previousTarget = ResolveComPort(driveC, mapping.comName).target;
-        if (result.previousTarget == mapping.device) {
-            result.unchanged = true;
-            return result;
-        }
-    } else if (errno != ENOENT) {
-        return refuse(QStringLiteral("%1: %2").arg(linkPath, SystemText(errno)));
+    result.previousTarget = ResolveComPort(driveC, mapping.comName).target;
+    if (!result.previousTarget.isEmpty() && result.previousTarget == mapping.device) {
+        result.unchanged = true;
+        return result;
     }
 
     // Wine's own folder, made as Wine makes it when the prefix is new.
     const bool asRoot = ::geteuid() == 0;
-    if (folderStat.st_mode == 0) {
+    if (!folderExists) {
         if (::mkdir(folderPath.constData(), 0755) != 0)
             return refuse(QStringLiteral("%1 could not be made: %2").arg(folder, SystemText(errno)));
         if (asRoot && ::lchown(folderPath.constData(), prefixStat.st_uid, prefixStat.st_gid) != 0) {

@@ -47,6 +47,10 @@ struct ComMapping {
 // checked as above).
 std::optional<ComMapping> ParseComMapping(const QString &text, QString *refusal);
 
+// Why MapComPort would refuse the mapping, or empty: what it checks before it
+// writes anything.
+QString ComMapRefusal(const QString &driveC, const ComMapping &mapping);
+
 struct ComMapResult {
     bool written = false;
     QString refusal; // why nothing was written

@@ -296,18 +296,13 @@ private slots:
         QTest::addColumn<QString>("existing"); // what dosdevices/com6 is beforehand
         QTest::addColumn<bool>("asked");
         QTest::addColumn<QString>("message");
-        QTest::newRow("regular file") << "{prefix}/drive_c/prog"
-                                      << "" << false << "is not under /dev";
-        QTest::newRow("path trick") << "/dev/pts/../../etc/passwd"
-                                    << "" << false << "is not plain";
-        QTest::newRow("relative") << "pts/0"
-                                  << "" << false << "is not an absolute path";
-        QTest::newRow("not a device") << "/dev/pts"
-                                      << "" << false << "is not a character device";
-        QTest::newRow("not a link") << "{pty}"
-                                    << "file" << true << "is not a link";
-        QTest::newRow("not confirmed") << "{pty}"
-                                       << "" << true << "not confirmed";
+        const QString none;
+        QTest::newRow("regular file") << "{prefix}/drive_c/prog" << none << false << "is not under /dev";
+        QTest::newRow("path trick") << "/dev/pts/../../etc/passwd" << none << false << "is not plain";
+        QTest::newRow("relative") << "pts/0" << none << false << "is not an absolute path";
+        QTest::newRow("not a device") << "/dev/pts" << none << false << "is not a character device";
+        QTest::newRow("not a link") << "{pty}" << QStringLiteral("file") << false << "is not a link";
+        QTest::newRow("not confirmed") << "{pty}" << none << true << "not confirmed";
     }
     void refusedMappingWritesNothing()
     {
