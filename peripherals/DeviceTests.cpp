@@ -233,9 +233,15 @@ QString LineSettingsRefusal(const LineSettings &settings)
 
 QString DescribeLineSettings(const LineSettings &settings)
 {
-    return QStringLiteral("%1 baud, %2 data bits, stop bits %3, parity %4")
-        .arg(settings.baudRate.trimmed(), settings.dataBits.trimmed(), settings.stopBits.trimmed(),
-             settings.parity.trimmed());
+    // The usual short form: "9600 8N1".
+    const PortSetting *stop = Lookup(StopBitsTexts, settings.stopBits);
+    const QString stopText = !stop      ? settings.stopBits.trimmed()
+        : stop->flags == OneAndHalfStop ? QStringLiteral("1.5")
+        : stop->flags == CSTOPB         ? QStringLiteral("2")
+                                        : QStringLiteral("1");
+    return QStringLiteral("%1 %2%3%4")
+        .arg(settings.baudRate.trimmed(), settings.dataBits.trimmed(), settings.parity.trimmed().left(1).toUpper(),
+             stopText);
 }
 
 QByteArray PoleDisplayBytes(const QString &line1, const QString &line2)
@@ -251,7 +257,7 @@ DeviceTestResult TestPoleDisplay(const QString &device, const LineSettings &sett
     if (!line.open(settings, why) || !line.writeAll(PoleDisplayBytes(line1, line2), why))
         return {false, why};
     return {true,
-            QStringLiteral("sent the clear and two lines to %1 (%2)").arg(device, DescribeLineSettings(settings))};
+            QStringLiteral("sent the clear and two lines to %1 at %2").arg(device, DescribeLineSettings(settings))};
 }
 
 DeviceTestResult ReadWeight(const QString &device, const LineSettings &settings, int limitMs)

@@ -19,7 +19,7 @@ struct LineSettings {
 };
 // Why the settings cannot be put on a Linux serial line, or empty.
 QString LineSettingsRefusal(const LineSettings &settings);
-// "19200 baud, 8 data bits, 1 stop bit, no parity".
+// "19200 8N1": baud rate, data bits, parity, stop bits.
 QString DescribeLineSettings(const LineSettings &settings);
 
 // A test's outcome: `ok` with what was done, or the reason it failed, both

@@ -262,6 +262,42 @@ private slots:
         QCOMPARE(panel1Kind(), QStringLiteral("Error"));
     }
 
+    // Line settings a Linux serial line does not have are named, and the
+    // display receives nothing.
+    void unavailableLineSettingsAreNamed_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("4 bits") << "cmbPoleByteSize"
+                                << "4"
+                                << "a Linux serial line takes 5 to 8 data bits";
+        QTest::newRow("14400 baud") << "cmbPoleBaudRate"
+                                    << "14400"
+                                    << "14400 baud is not a rate";
+        QTest::newRow("1.5 stop bits") << "cmbPoleStopBits"
+                                       << "ONE5"
+                                       << "a Linux serial line has no 1.5 stop bits";
+    }
+    void unavailableLineSettingsAreNamed()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, entry);
+        QFETCH(QString, message);
+        PseudoTerminal display;
+        QVERIFY(display.isOpen());
+        arrangeLink(QStringLiteral("com3"), display.device());
+        display.listen();
+        tick("grpPoleDisplay");
+        typePort("cmbPolePort", QStringLiteral("COM3"));
+        choose(qPrintable(list), entry);
+        press("btnPoleTest");
+        display.stop();
+        QVERIFY2(panel1().startsWith(QStringLiteral("Test Display: %1: %2").arg(display.device(), message)),
+                 qPrintable(panel1()));
+        QCOMPARE(display.received(), QByteArray());
+    }
+
     // Mapped through the window, once confirmed, the COM name leads to the
     // device in the prefix beside drive C, and the display test reaches it.
     void mappingReachesTheDevice()
