@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -219,6 +220,42 @@ private slots:
         QVERIFY2(panel1().startsWith("Read Weight: ") && panel1().contains(shown) && panel1().contains(scale.device()),
                  qPrintable(panel1()));
         QCOMPARE(panel1Kind(), reply.isEmpty() ? QStringLiteral("Error") : QStringLiteral("Msg"));
+    }
+
+    // While the scale is waited for, the window says so, refuses a second
+    // test and holds an Esc until the reading has ended; then it closes.
+    void closeDuringAReadWaitsForIt()
+    {
+        PseudoTerminal scale;
+        PseudoTerminal display;
+        QVERIFY(scale.isOpen() && display.isOpen());
+        arrangeLink(QStringLiteral("com12"), scale.device());
+        arrangeLink(QStringLiteral("com3"), display.device());
+        scale.listen("W\r"); // never answers
+        display.listen();
+        tick("grpPoleDisplay");
+        typePort("cmbPolePort", QStringLiteral("COM3"));
+        tick("grpScaleAttached");
+        typePort("cmbScalePort", QStringLiteral("COM12"));
+        bool ran = false;
+        QString waitShown;
+        QTimer::singleShot(500, window_.get(), [&] {
+            ran = true;
+            waitShown = panel1();
+            QVERIFY(window_->busy());
+            Click(control<QPushButton>(QStringLiteral("btnPoleTest")));
+            QTest::keyClick(window_.get(), Qt::Key_Escape);
+            QVERIFY(window_->isVisible() && !window_->closed());
+        });
+        Click(control<QPushButton>(QStringLiteral("btnScaleTest")));
+        QVERIFY2(ran, "the window ran no events while the scale was waited for");
+        QVERIFY2(waitShown.startsWith(QStringLiteral("Connecting to COM12 (%1)").arg(scale.device())),
+                 qPrintable(waitShown));
+        QTRY_VERIFY(window_->closed());
+        display.stop();
+        scale.stop();
+        QCOMPARE(display.received(), QByteArray());
+        QCOMPARE(scale.received(), QByteArray("W\r"));
     }
 
     // A device that is gone, or a COM name that leads nowhere, is named.
