@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -42,6 +43,14 @@ PeripheralActions::PeripheralActions(AppContext &context, QWidget &pages, Status
         const SerialGroup controls = serialGroup(group);
         if (controls.port)
             connect(controls.port, &QComboBox::currentTextChanged, this, [this] { showPortTargets(); });
+        // A device plugged in since the console opened is listed once the group is ticked.
+        const QString groupName =
+            group == QLatin1String("Pole") ? QStringLiteral("grpPoleDisplay") : QStringLiteral("grpScaleAttached");
+        if (auto *box = Control<QGroupBox>(pages_, groupName))
+            connect(box, &QGroupBox::toggled, this, [this](bool ticked) {
+                if (ticked)
+                    fillDeviceLists();
+            });
         if (auto *map = Control<QPushButton>(pages_, QStringLiteral("btn%1Map").arg(group)))
             connect(map, &QPushButton::clicked, this, [this, group] { run_([this, group] { mapPort(group); }); });
     }

@@ -343,6 +343,11 @@ private slots:
         PseudoTerminal earlier;
         QVERIFY(display.isOpen() && earlier.isOpen());
         arrangeLink(QStringLiteral("com5"), earlier.device());
+        // Run as root, the link goes to the prefix's owner, as Wine runs as that user.
+        const bool asRoot = ::geteuid() == 0;
+        const uid_t owner = asRoot ? 65534 : ::geteuid();
+        if (asRoot)
+            QCOMPARE(::chown(QFile::encodeName(prefix_->path()).constData(), owner, owner), 0);
         display.listen();
         tick("grpPoleDisplay");
         typePort("cmbPolePort", QStringLiteral("COM5"));
@@ -352,6 +357,9 @@ private slots:
 
         QCOMPARE(questions_, 1);
         QCOMPARE(linkTarget(QStringLiteral("com5")), display.device());
+        struct stat linkStat {};
+        QCOMPARE(::lstat(QFile::encodeName(link(QStringLiteral("com5"))).constData(), &linkStat), 0);
+        QCOMPARE(linkStat.st_uid, owner);
         QCOMPARE(
             panel1(),
             QStringLiteral("Map COM Port: COM5 now leads to %1 (before: %2)").arg(display.device(), earlier.device()));
