@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -458,16 +459,27 @@ private slots:
         QTest::keyClick(view, Qt::Key_Escape);
         QTRY_VERIFY(!view->isVisible());
         if (list.endsWith(QLatin1String("Connector"))) {
-            // The longest design-time entry shows whole in the closed box.
-            QStyleOptionComboBox option;
-            option.initFrom(combo);
-            const QRect text =
-                combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
-            QVERIFY(combo->findText(QStringLiteral("SQLNCLI11.1 - SQL Server Native Client 11.1"), Qt::MatchStartsWith)
-                    >= 0);
-            const QString longest = combo->itemText(
-                combo->findText(QStringLiteral("SQLNCLI11.1 - SQL Server Native Client 11.1 ["), Qt::MatchStartsWith));
-            QVERIFY2(combo->fontMetrics().horizontalAdvance(longest) <= text.width(), qPrintable(longest));
+            // The tab fits a till's screen without scrolling sideways; a
+            // driver entry shows whole in the drop-down, and the closed box
+            // says its whole entry when pointed at.
+            window_->resize(1000, 700);
+            QApplication::processEvents();
+            for (QScrollArea *area : window_->findChildren<QScrollArea *>())
+                if (area->isVisible())
+                    QVERIFY(!area->horizontalScrollBar()->isVisible());
+            const QString entry = QStringLiteral("SQLOLEDB.1 - MSSQL Server [ > 2008 and < 2014 ]");
+            const int at = combo->findText(entry);
+            QVERIFY(at >= 0);
+            combo->setFocus();
+            QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+            QTRY_VERIFY(view->isVisible());
+            QVERIFY2(view->visualRect(view->model()->index(at, 0)).width()
+                         >= combo->fontMetrics().horizontalAdvance(entry),
+                     qPrintable(entry));
+            QTest::keyClick(view, Qt::Key_Escape);
+            QTRY_VERIFY(!view->isVisible());
+            combo->setCurrentIndex(at);
+            QCOMPARE(combo->toolTip(), entry);
         }
     }
 
