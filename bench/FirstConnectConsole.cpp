@@ -45,12 +45,10 @@ int main(int argc, char **argv)
             server = QString::fromLocal8Bit(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--drive-c"))
             driveC = QString::fromLocal8Bit(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--mode"))
-        {
+        else if (!std::strcmp(argv[i], "--mode")) {
             repeat = !std::strcmp(argv[i + 1], "repeat");
             end = !std::strcmp(argv[i + 1], "end");
-        }
-        else if (!std::strcmp(argv[i], "--presses"))
+        } else if (!std::strcmp(argv[i], "--presses"))
             presses = std::atoi(argv[i + 1]);
     }
     QApplication app(argc, argv);
