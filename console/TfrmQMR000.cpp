@@ -40,11 +40,6 @@ namespace {
 
 const QString ErrorKind = QStringLiteral("Error");
 
-bool blank(const QString &text)
-{
-    return TrimBlanks(text).isEmpty();
-}
-
 } // namespace
 
 TfrmQMR000::TfrmQMR000(AppContext &context, QWidget *parent)
@@ -445,7 +440,7 @@ void TfrmQMR000::Save()
 
 bool TfrmQMR000::defaultCredentialsMissing() const
 {
-    return blank(context_.config.defaultSqlUser) || blank(context_.config.defaultSqlPassword);
+    return IsBlank(context_.config.defaultSqlUser) || IsBlank(context_.config.defaultSqlPassword);
 }
 
 void TfrmQMR000::warnBlankCredentials()
