@@ -7,7 +7,7 @@
 // categories; F5 logs in to the company database in manual-commit mode and
 // reads its warehouses into their list.
 //
-//   qmr-bench-first-bare [--mode first|repeat] [--presses N] [--lists items|stringlist]
+//   qmr-bench-first-bare [--mode first|repeat|end] [--presses N] [--lists items|stringlist]
 // "repeat" presses F9 N times (3). With "--lists stringlist" every list is
 // backed by a QStringListModel given the whole list at once (setStringList),
 // the leanest plain Qt way to hold a list of texts; by default the lists are
@@ -160,16 +160,20 @@ public:
 
 int main(int argc, char **argv)
 {
+    qmr::bench::ArmEndProbe();
     bool repeat = false;
+    bool end = false;
     bool stringModels = false;
     int presses = 3;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--mode"))
+        if (!std::strcmp(argv[i], "--mode")) {
             repeat = !std::strcmp(argv[i + 1], "repeat");
-        else if (!std::strcmp(argv[i], "--presses"))
+            end = !std::strcmp(argv[i + 1], "end");
+        } else if (!std::strcmp(argv[i], "--presses")) {
             presses = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--lists"))
+        } else if (!std::strcmp(argv[i], "--lists")) {
             stringModels = !std::strcmp(argv[i + 1], "stringlist");
+        }
     }
     QApplication app(argc, argv);
     qmr::bench::PaintCounter counter;
@@ -192,6 +196,12 @@ int main(int argc, char **argv)
         const int chosen = int(window.databaseNames.indexOf(QStringLiteral("QVXCompany01")));
         window.databases->setCurrentIndex(chosen);
         ok = ok && chosen >= 0 && qmr::bench::ProbeStep("F5", counter, [&] { return press(Qt::Key_F5); }) > 0;
+    }
+    if (end && ok) {
+        // The window closed, the program ends as a Qt program does.
+        qmr::bench::StartEndProbe();
+        window.close();
+        return 0;
     }
     std::fflush(stdout);
     _exit(ok ? 0 : 5);

@@ -44,11 +44,6 @@ const QString ErrorKind = QStringLiteral("Error");
 // In the SQL folder: the last action abandoned by a close during its wait.
 const QString AbandonedActionLog = QStringLiteral("QMR000-Abandoned.log");
 
-bool blank(const QString &text)
-{
-    return TrimBlanks(text).isEmpty();
-}
-
 } // namespace
 
 TfrmQMR000::TfrmQMR000(AppContext &context, QWidget *parent)
@@ -473,7 +468,7 @@ void TfrmQMR000::Save()
 
 bool TfrmQMR000::defaultCredentialsMissing() const
 {
-    return blank(context_.config.defaultSqlUser) || blank(context_.config.defaultSqlPassword);
+    return IsBlank(context_.config.defaultSqlUser) || IsBlank(context_.config.defaultSqlPassword);
 }
 
 void TfrmQMR000::warnBlankCredentials()

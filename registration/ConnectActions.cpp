@@ -12,11 +12,6 @@ namespace qmr {
 
 namespace {
 
-bool blank(const QString &text)
-{
-    return TrimBlanks(text).isEmpty();
-}
-
 // In the loaded driver lists each list shows its stored connector again, the
 // first entry when none is stored.
 void reselectConnectors(const WorkstationSettings &s, PageLists &lists)
@@ -26,7 +21,7 @@ void reselectConnectors(const WorkstationSettings &s, PageLists &lists)
                                                                {"cmbLocConnector", s.LocalConnector}};
     for (const auto &[control, code] : stored) {
         PickList &list = lists.list(control);
-        if (blank(code))
+        if (IsBlank(code))
             list.setCurrentIndex(0);
         else
             SelectComboItem(code, list, 1);
@@ -38,7 +33,7 @@ void reselectConnectors(const WorkstationSettings &s, PageLists &lists)
 void ConnectCommon(RegistrationPage &page, WorkstationSettings &s, ConnectFace &face)
 {
     face.clearStatus();
-    if (blank(page.edCommonHost) || blank(page.edCommonDBName)) {
+    if (IsBlank(page.edCommonHost) || IsBlank(page.edCommonDBName)) {
         face.refuse(Connection::Common, QStringLiteral("Common Database Details Missing"));
         return;
     }
@@ -67,7 +62,7 @@ void ConnectCommon(RegistrationPage &page, WorkstationSettings &s, ConnectFace &
     PickList &categories = lists.list("cmbServerCategory");
     slc_LoadComboFrom(rows, systemErrors, s.SystemCode, QStringLiteral("vcSvrCategory"), categories,
                       QStringLiteral("N"), QString(), QString());
-    if (!blank(s.CommonSvrCat))
+    if (!IsBlank(s.CommonSvrCat))
         SelectComboItem(s.CommonSvrCat, categories, 1);
     face.showListsLoaded();
 }
@@ -82,7 +77,7 @@ void ConnectDBHost(RegistrationPage &page, WorkstationSettings &s, const Default
     face.clearStatus();
     PageLists &lists = face.lists();
     page.sTillDBName = ComboColumnText(lists.list("cmbTillDBName"), 1);
-    if (blank(page.edTillHost) || blank(page.sTillDBName)) {
+    if (IsBlank(page.edTillHost) || IsBlank(page.sTillDBName)) {
         face.refuse(Connection::LogIn, QStringLiteral("Host Database Details NOT Set"));
         return;
     }
@@ -95,7 +90,7 @@ void ConnectDBHost(RegistrationPage &page, WorkstationSettings &s, const Default
     PickList &warehouses = lists.list("cmbWH");
     sld_LoadComboFrom(face.rows(Connection::LogIn), s, QStringLiteral("SysWH"), warehouses, QStringLiteral("*BLANK*"),
                       QString(), QString(), QString());
-    if (!blank(page.edTillLoginWH))
+    if (!IsBlank(page.edTillLoginWH))
         SelectComboItem(page.edTillLoginWH, warehouses, 1);
     face.showConnected(Connection::LogIn, page.sTillDBName);
 }
@@ -103,7 +98,7 @@ void ConnectDBHost(RegistrationPage &page, WorkstationSettings &s, const Default
 void ConnectLocal(RegistrationPage &page, WorkstationSettings &s, ConnectFace &face)
 {
     face.clearStatus();
-    if (blank(page.edLocHost) || blank(page.edLocDBName)) {
+    if (IsBlank(page.edLocHost) || IsBlank(page.edLocDBName)) {
         face.refuse(Connection::Local, QStringLiteral("Local Database Details not Entered"));
         return;
     }
@@ -123,7 +118,7 @@ void OpenMachineRecord(const MachineRecord &record, RegistrationPage &page, Page
     page.edTillPswd = record.password;
     page.edCO = record.company;
     page.edBranch = record.branch;
-    if (!blank(record.connector))
+    if (!IsBlank(record.connector))
         SelectComboItem(record.connector, lists.list("cmbQVXConnector"), 1);
 }
 
