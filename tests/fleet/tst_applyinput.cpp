@@ -199,13 +199,40 @@ private slots:
         for (const Given given : {Given::File, Given::Pipe}) {
             const Run r = apply(page, given);
             const QString err = QString::fromUtf8(r.err);
-            QCOMPARE(r.code, 2);
+            // Refused, not failed: the page was read and is no page.
+            QCOMPARE(r.code, 1);
             QVERIFY2(err.contains(reason), r.err.constData());
             // One line that nothing cuts short, however large the page.
             QVERIFY2(!r.err.contains('\0') && r.err.count('\n') == 1 && r.err.endsWith('\n'), r.err.constData());
             QVERIFY2(r.err.size() < 400, r.err.left(400).constData());
             QCOMPARE(r.out, QString());
             QCOMPARE(readAll(settingsFile()), registered_);
+        }
+    }
+
+    // Two registrations at once that change different keys: each waits for
+    // the other's write and merges over it, so both changes are in the file.
+    void concurrentRunsKeepBoth()
+    {
+        const QByteArray password = todaysPassword() + '\n';
+        for (int pair = 1; pair <= 20; ++pair) {
+            const QByteArray kestrix = QByteArray::number(100 + pair);
+            const QByteArray database = "Till" + QByteArray::number(pair);
+            const QByteArray pages[] = {"[Till]\nKestrix=" + kestrix + '\n', "[Local]\nDBName=" + database + '\n'};
+            QProcess runs[2];
+            for (int i = 0; i < 2; ++i) {
+                runs[i].start(qmr::test::consoleProgram(), applyArgs(QStringLiteral("-")));
+                QVERIFY(runs[i].waitForStarted());
+                runs[i].write(password + pages[i]);
+                runs[i].closeWriteChannel();
+            }
+            for (QProcess &run : runs) {
+                QVERIFY(run.waitForFinished(120000));
+                QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+            }
+            const QByteArray file = readAll(settingsFile());
+            QVERIFY2(file.contains("\r\nKestrix=" + kestrix + "\r\n"), file.constData());
+            QVERIFY2(file.contains("\r\nDBName=" + database + "\r\n"), file.constData());
         }
     }
 
