@@ -201,6 +201,7 @@ public:
         if (connection == Connection::LogIn)
             run_.warehousesLoaded_ = true;
     }
+    void showNotConnected(Connection) override {}
     LookupRowSource rows(Connection connection) override
     {
         OdbcConnection *opened = connection == Connection::Common ? run_.common_.get() : run_.login_.get();

@@ -518,11 +518,9 @@ QString ValueOutsideItsList(const PageValues &page, const QStringList &printers)
         QStringList allowed;
         for (const QString &e : entries)
             allowed.append(k.mode == 1 ? TrimBlanks(e.section(u'-', 0, 0)) : e);
-        const QString offered = allowed.isEmpty()
-            ? QStringLiteral("its list is empty (no printer is installed)")
-            : QStringLiteral("allowed: ") + allowed.join(QStringLiteral(", "));
-        return QStringLiteral("%1.%2: \"%3\" is not an entry of its list; %4")
-            .arg(section, key, shown(value), offered);
+        const QString offered = allowed.isEmpty() ? QStringLiteral("its list is empty (no printer is installed)")
+                                                  : QStringLiteral("allowed: ") + allowed.join(QStringLiteral(", "));
+        return QStringLiteral("%1.%2: \"%3\" is not an entry of its list; %4").arg(section, key, shown(value), offered);
     }
     return {};
 }

@@ -14,8 +14,7 @@ namespace {
 // Every read failure of the console's lists is one System Error, numbered as
 // the other database failures, naming the table and the console routine, with
 // the server's or driver's reason on its own line as the lookup lists give it.
-void reportReadFailure(const SystemErrorReport &report, const char *table, const char *routine,
-                       const SqlError &cause)
+void reportReadFailure(const SystemErrorReport &report, const char *table, const char *routine, const SqlError &cause)
 {
     QString message = QStringLiteral("SQL Error Reading ") + QString::fromLatin1(table);
     const QString reason = cause.text().trimmed();

@@ -546,38 +546,65 @@ private slots:
         QTest::addColumn<QString>("fault"); // a sandbox fault rule for the run, or empty
         QTest::addColumn<QString>("reason");
         const QString notListed = QStringLiteral("\" is not an entry of its list; allowed: ");
-        QTest::newRow("pole baud rate") << "Till.PoleBaudRate" << "192000" << ""
+        QTest::newRow("pole baud rate") << "Till.PoleBaudRate"
+                                        << "192000"
+                                        << ""
                                         << "Till.PoleBaudRate: \"192000" + notListed
                 + "2400, 4800, 9600, 14400, 19200, 38400";
         QTest::newRow("pole parity in lower case")
-            << "Till.PoleParity" << "none" << "" << "Till.PoleParity: \"none" + notListed + "None, Odd, Even, Mark, Space";
-        QTest::newRow("pole stop bits") << "Till.PoleStopBits" << "1" << ""
-                                        << "Till.PoleStopBits: \"1" + notListed + "ONESTOPBIT, ONE5STOPBITS, TWOSTOPBITS";
-        QTest::newRow("scale machine") << "Till.ScaleMachine" << "Slicer" << ""
+            << "Till.PoleParity"
+            << "none"
+            << ""
+            << "Till.PoleParity: \"none" + notListed + "None, Odd, Even, Mark, Space";
+        QTest::newRow("pole stop bits") << "Till.PoleStopBits"
+                                        << "1"
+                                        << ""
+                                        << "Till.PoleStopBits: \"1" + notListed
+                + "ONESTOPBIT, ONE5STOPBITS, TWOSTOPBITS";
+        QTest::newRow("scale machine") << "Till.ScaleMachine"
+                                       << "Slicer"
+                                       << ""
                                        << "Till.ScaleMachine: \"Slicer" + notListed + "Slitter, Others";
-        QTest::newRow("signature pad") << "Till.SignPadType" << "TOPAZ" << ""
+        QTest::newRow("signature pad") << "Till.SignPadType"
+                                       << "TOPAZ"
+                                       << ""
                                        << "Till.SignPadType: \"TOPAZ" + notListed + "EPAD, WACOM";
-        QTest::newRow("biometrics code") << "HelpDevice.BDDeviceCode" << "03" << ""
+        QTest::newRow("biometrics code") << "HelpDevice.BDDeviceCode"
+                                         << "03"
+                                         << ""
                                          << "HelpDevice.BDDeviceCode: \"03" + notListed + "01, 02";
-        QTest::newRow("printer") << "Till.AltPrinter2" << "Kitchn" << ""
+        QTest::newRow("printer") << "Till.AltPrinter2"
+                                 << "Kitchn"
+                                 << ""
                                  << "Till.AltPrinter2: \"Kitchn" + notListed + "Kitchen, Front Desk";
-        QTest::newRow("card device type") << "Till.CardDeviceType" << "Q" << ""
+        QTest::newRow("card device type") << "Till.CardDeviceType"
+                                          << "Q"
+                                          << ""
                                           << "Till.CardDeviceType: \"Q" + notListed + "M, S";
         QTest::newRow("long value quoted in part")
             << "Till.PoleParity" << QString(5000, u'x') << ""
             << "Till.PoleParity: \"" + QString(80, u'x') + QChar(0x2026) + notListed;
         // A list of the common database that is not read to its end.
-        QTest::newRow("server categories deadlocked")
-            << "" << "" << "error=1205|vcSvrCategory|Transaction was deadlocked."
-            << "SQL Error Reading vcSvrCategory: ";
+        QTest::newRow("server categories deadlocked") << ""
+                                                      << ""
+                                                      << "error=1205|vcSvrCategory|Transaction was deadlocked."
+                                                      << "SQL Error Reading vcSvrCategory: ";
         QTest::newRow("server categories table dropped")
-            << "" << "" << "error=208|vcSvrCategory|Invalid object name 'vcSvrCategory'."
+            << ""
+            << ""
+            << "error=208|vcSvrCategory|Invalid object name 'vcSvrCategory'."
             << "Invalid object name 'vcSvrCategory'.";
-        QTest::newRow("server categories cut")
-            << "" << "" << "rows=1:1205|vcSvrCategory|Transaction was deadlocked." << "Transaction was deadlocked.";
-        QTest::newRow("drivers refused") << "" << "" << "error=208|FROM vcSysSQLDrivers|No drivers here."
+        QTest::newRow("server categories cut") << ""
+                                               << ""
+                                               << "rows=1:1205|vcSvrCategory|Transaction was deadlocked."
+                                               << "Transaction was deadlocked.";
+        QTest::newRow("drivers refused") << ""
+                                         << ""
+                                         << "error=208|FROM vcSysSQLDrivers|No drivers here."
                                          << "SQL Error Reading vcSysSQLDrivers: ";
-        QTest::newRow("log-in databases cut") << "" << "" << "rows=1:1205|FROM vcSettings|Transaction was deadlocked."
+        QTest::newRow("log-in databases cut") << ""
+                                              << ""
+                                              << "rows=1:1205|FROM vcSettings|Transaction was deadlocked."
                                               << "SQL Error Reading vcMachines: ";
     }
     void nothingLost()
@@ -630,7 +657,8 @@ private slots:
         const QByteArray password = todaysPassword().toUtf8() + '\n';
         QStringList outputs;
         for (const bool json : {false, true}) {
-            QStringList args{QStringLiteral("--drive-c"), driveC, QStringLiteral("--apply"), pagePath,
+            QStringList args{QStringLiteral("--drive-c"),  driveC,
+                             QStringLiteral("--apply"),    pagePath,
                              QStringLiteral("--operator"), QStringLiteral("KADNULP")};
             if (json)
                 args << QStringLiteral("--json");
