@@ -8,6 +8,7 @@
 #include "console/ConnectionsPage.h"
 #include "console/TfrmQMR000.h"
 #include "core/AppContext.h"
+#include "core/TextRoutines.h"
 #include "core/WorkstationSettings.h"
 #include "settings/SettingsFile.h"
 #include "support/ConsoleAccess.h"
@@ -526,6 +527,11 @@ private slots:
             << "System Error"
             << "SQL Error Reading vcSvrCategory"
             << "Invalid object name." << true;
+        // The server gone in the middle of a read: the driver's reason, whatever its words.
+        QTest::newRow("connection lost reading the log-in databases")
+            << "common" << "drop|FROM vcSettings" << "System Error" << "SQL Error Reading vcMachines" << "*" << false;
+        QTest::newRow("connection lost reading the server categories")
+            << "common" << "drop|vcSvrCategory" << "System Error" << "SQL Error Reading vcSvrCategory" << "*" << true;
         QTest::newRow("common log-in") << "common"
                                        << "error=18456|@login QVXCommon|Login failed for this user."
                                        << "error box"
@@ -627,7 +633,8 @@ private slots:
         QCOMPARE(windows.size(), 1);
         const QString text =
             window == u"System Error" ? systemErrors_.value(0).section(u'|', 1, 1) : test_->dialogs.errorBoxes.value(0);
-        QVERIFY2(text.startsWith(shown) && text.contains(cause), qPrintable(windows.join(u'|')));
+        const bool reasoned = cause == u"*" ? !TrimBlanks(text.mid(shown.size())).isEmpty() : text.contains(cause);
+        QVERIFY2(text.startsWith(shown) && reasoned, qPrintable(windows.join(u'|')));
         // The action's labels come down.
         if (action == u"common") {
             for (const char *label : {"lblCOmmonStatus", "lblConnecting", "lblMaster"})
