@@ -528,10 +528,16 @@ private slots:
             << "SQL Error Reading vcSvrCategory"
             << "Invalid object name." << true;
         // The server gone in the middle of a read: the driver's reason, whatever its words.
-        QTest::newRow("connection lost reading the log-in databases")
-            << "common" << "drop|FROM vcSettings" << "System Error" << "SQL Error Reading vcMachines" << "*" << false;
-        QTest::newRow("connection lost reading the server categories")
-            << "common" << "drop|vcSvrCategory" << "System Error" << "SQL Error Reading vcSvrCategory" << "*" << true;
+        QTest::newRow("connection lost reading the log-in databases") << "common"
+                                                                      << "drop|FROM vcSettings"
+                                                                      << "System Error"
+                                                                      << "SQL Error Reading vcMachines"
+                                                                      << "*" << false;
+        QTest::newRow("connection lost reading the server categories") << "common"
+                                                                       << "drop|vcSvrCategory"
+                                                                       << "System Error"
+                                                                       << "SQL Error Reading vcSvrCategory"
+                                                                       << "*" << true;
         QTest::newRow("common log-in") << "common"
                                        << "error=18456|@login QVXCommon|Login failed for this user."
                                        << "error box"
