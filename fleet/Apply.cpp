@@ -58,14 +58,19 @@ QString masked(QString text, QStringList passwords)
 }
 
 // A server's or driver's text as one line of the report: its line breaks
-// become "; " (a list's failure comes as "SQL Error Reading X" CR cause) and
-// any other control character shows as \xNN, so that no CR or NUL reaches a
-// terminal or a log through it.
+// become ": " or a blank (a list's failure comes as "SQL Error Reading X" CR
+// cause) and any other control character shows as \xNN, so that no CR or NUL
+// reaches a terminal or a log through it.
 QString oneLine(const QString &text)
 {
     static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
-    QString joined = text.trimmed();
-    joined.replace(breaks, QStringLiteral(": "));
+    QString joined;
+    for (const QString &part : text.trimmed().split(breaks)) {
+        // A sentence that has ended is followed by a blank, a title by ": ".
+        if (!joined.isEmpty())
+            joined += QStringView(u".:;!?").contains(joined.back()) ? QStringLiteral(" ") : QStringLiteral(": ");
+        joined += part;
+    }
     QString out;
     out.reserve(joined.size());
     for (const QChar c : joined) {
