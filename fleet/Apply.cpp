@@ -458,6 +458,20 @@ ApplyReport Run::go()
             return report_;
         // Save checks the page as the connections left its lists.
         ReadLists(page_, lists_);
+        // A server category the common database does not list would be
+        // stored empty, as the console's list would show none.
+        const QString category = page.value(QStringLiteral("Common"), QStringLiteral("SvrCat"));
+        if (page_.sCommonConnected && !blank(category) && blank(page_.cmbServerCategory)) {
+            QStringList codes;
+            const PickList &categories = lists_.list("cmbServerCategory");
+            for (int i = 0; i < categories.count(); ++i)
+                if (const QString code = TrimBlanks(categories.itemText(i).section(u'-', 0, 0)); !code.isEmpty())
+                    codes.append(code);
+            refuse(QStringLiteral("Common.SvrCat: \"%1\" is not a server category of the common database; allowed: %2")
+                       .arg(oneLine(category.left(80)),
+                            codes.isEmpty() ? QStringLiteral("none") : codes.join(QStringLiteral(", "))));
+            return report_;
+        }
         if (warehousesLoaded_ && !blank(page_.edTillLoginWH) && page_.cmbWH.isEmpty())
             report_.warnings.append(QStringLiteral("warehouse %1 is not a warehouse of company %2: stored empty")
                                         .arg(page_.edTillLoginWH, page_.edCO));

@@ -584,6 +584,11 @@ private slots:
         QTest::newRow("long value quoted in part")
             << "Till.PoleParity" << QString(5000, u'x') << ""
             << "Till.PoleParity: \"" + QString(80, u'x') + QChar(0x2026) + notListed;
+        QTest::newRow("server category") << "Common.SvrCat"
+                                         << "PRX"
+                                         << ""
+                                         << "Common.SvrCat: \"PRX\" is not a server category of the common database; "
+                                            "allowed: HO, PRD, STR, TST";
         // A list of the common database that is not read to its end.
         QTest::newRow("server categories deadlocked") << ""
                                                       << ""
