@@ -20,6 +20,7 @@
 #include "core/OperatorGate.h"
 #include "core/TextRoutines.h"
 #include "db/Sessions.h"
+#include "platform/FolderLock.h"
 #include "platform/Platform.h"
 #include "registration/ConnectActions.h"
 #include "registration/ConsoleReaders.h"
@@ -30,11 +31,13 @@
 #include "ui_TfrmQMR000.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QScopeGuard>
 
+#include <cerrno>
 #include <optional>
 
 namespace qmr {
@@ -487,8 +490,17 @@ std::unique_ptr<SettingsFolderLock> TfrmQMR000::waitForSettingsFolder(const QStr
                 ClearStatusPanel(*statusBar1_, 1);
             return lock;
         } catch (const SettingsFileError &) {
+            // Only a folder another writer holds is waited for; any other
+            // failure is the writer's to report at once.
+            const FolderLock busy(folder, 0);
+            if (busy.held() || busy.error() != ETIMEDOUT)
+                throw;
             if (waited.elapsed() >= qint64(FolderLockWaitSeconds) * 1000)
-                return std::make_unique<SettingsFolderLock>(driveC, 0); // throws the writer's own text
+                throw SettingsFileError(
+                    QStringLiteral("Cannot write file \"%1\". Another program has been writing in the folder "
+                                   "\"%2\" for %3 s; try again when it has finished.")
+                        .arg(QDir::toNativeSeparators(SettingsFilePath(driveC)), QDir::toNativeSeparators(folder))
+                        .arg(FolderLockWaitSeconds));
         }
         if (waited.elapsed() >= SettingsWaitShownAfterMs)
             ShowStatusMessage(QStringLiteral("Warn"),
