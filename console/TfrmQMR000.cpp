@@ -267,6 +267,7 @@ bool TfrmQMR000::readSettings()
             ReadSettingsBytes(QByteArray(), none);
             openedFields_ = SettingsFileFields(none, false);
         }
+        shownFields_ = openedFields_;
         return found;
     } catch (const SettingsFileError &e) {
         // The page keeps its defaults, and Save refuses until the file can be
@@ -281,6 +282,7 @@ void TfrmQMR000::openStoredSettings()
 {
     WorkstationSettings &s = context_.settings;
     FillSerialDefaults(s);
+    shownFields_ = SettingsFileFields(s, false);
     OpenStoredSettings(s, page_);
     // The ticked groups first: their handlers give the lists their fallbacks,
     // which the stored entries then replace.
@@ -458,7 +460,7 @@ void TfrmQMR000::Save()
         SettingsPage settingsPage = SettingsPageOf(page_);
         WorkstationSettings onDisk;
         if (ReadSettingsFile(driveC, onDisk))
-            merge = MergeOtherWriter(openedFields_, onDisk, settingsPage, s);
+            merge = MergeOtherWriter(openedFields_, shownFields_, onDisk, settingsPage, s);
         if (!WriteRegistry(driveC, settingsPage, s))
             return;
     }

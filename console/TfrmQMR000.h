@@ -126,6 +126,9 @@ private:
     // defaults when there was no file): Save keeps what another writer
     // changed since.
     QStringList openedFields_;
+    // The same once the opening filled its own defaults in: what the page
+    // showed, against which the operator's changes are told.
+    QStringList shownFields_;
     std::unique_ptr<ConnStringMemos> memos_;
 };
 

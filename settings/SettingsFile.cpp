@@ -1064,7 +1064,8 @@ QString *pageSource(SettingsPage &p, const QString &section, const QString &key)
 
 } // namespace
 
-SettingsMerge MergeOtherWriter(const QStringList &openedFields, const WorkstationSettings &onDisk, SettingsPage &page,
+SettingsMerge MergeOtherWriter(const QStringList &fileFields, const QStringList &shownFields,
+                               const WorkstationSettings &onDisk, SettingsPage &page,
                                WorkstationSettings &record)
 {
     SettingsMerge merge;
@@ -1081,15 +1082,16 @@ SettingsMerge MergeOtherWriter(const QStringList &openedFields, const Workstatio
         });
         if (entry == written.cend())
             continue;
-        // Compared as the reader gives them back: trimmed.
-        // "Section.Key=value": the value is all after the key's "=".
-        const QString before = openedFields.value(row).section(u'=', 1);
+        // Compared as the reader gives them back: trimmed. "Section.Key=value":
+        // the value is all after the key's "=".
+        const QString read = fileFields.value(row).section(u'=', 1);
+        const QString shown = shownFields.value(row).section(u'=', 1);
         const QString other = onDisk.*(k.field);
         const QString mine = profileTrimmed(entry->value);
-        if (other == before || other == mine)
+        if (other == read || other == mine)
             continue;
         const QString name = section + u'.' + key;
-        if (mine != before) {
+        if (mine != shown) {
             merge.overwritten.append(name);
             continue;
         }

@@ -123,12 +123,15 @@ struct SettingsMerge {
     QStringList overwritten; // "Section.Key" both changed: this writer's value written
 };
 // Merges into what the writer would write from `page` and `record`:
-// `openedFields` is SettingsFileFields (passwords shown) of the file as this
+// `fileFields` is SettingsFileFields (passwords shown) of the file as this
 // writer read it (of the reader's defaults for a file that did not exist),
-// `onDisk` the file as it is now. Call it under the settings folder's lock
-// (SettingsFolderLock), with the write that follows.
-SettingsMerge MergeOtherWriter(const QStringList &openedFields, const WorkstationSettings &onDisk, SettingsPage &page,
-                               WorkstationSettings &record);
+// `shownFields` of the record once the writer had filled its own defaults in
+// (what its page showed), `onDisk` the file as it is now. A key differs on
+// disk from `fileFields`: another writer changed it; the page's value differs
+// from `shownFields`: this writer did. Call it under the settings folder's
+// lock (SettingsFolderLock), with the write that follows.
+SettingsMerge MergeOtherWriter(const QStringList &fileFields, const QStringList &shownFields,
+                               const WorkstationSettings &onDisk, SettingsPage &page, WorkstationSettings &record);
 
 // Writes the settings file under `driveCRoot` from the page and the record.
 // Returns false after showing the System Error window when no Program Files

@@ -1096,7 +1096,9 @@ private slots:
         QStringList lines = fileLines();
         lines.replaceInStrings(QStringLiteral("DeviceIni=INI"), QStringLiteral("DeviceIni=OTHER"));
         lines.replaceInStrings(QStringLiteral("Branch=HO"), QStringLiteral("Branch=JHB"));
-        lines.replaceInStrings(QStringLiteral("PoleBaudRate=4800"), QStringLiteral("PoleBaudRate=9600"));
+        // A key the file lacked and the console showed with its own default.
+        lines.replaceInStrings(QStringLiteral("PoleBaudRate=4800"),
+                               QStringLiteral("PoleBaudRate=9600\r\nPoleByteSize=7"));
         installSettings(crlf(lines));
 
         // Another program holds the folder until panel 1 has shown the wait
@@ -1134,6 +1136,7 @@ private slots:
         QCOMPARE(shown, RegisteredText);
         QCOMPARE(fileValue(QStringLiteral("DeviceIni")), QStringLiteral("OTHER"));
         QCOMPARE(fileValue(QStringLiteral("PoleBaudRate")), QStringLiteral("9600"));
+        QCOMPARE(fileValue(QStringLiteral("PoleByteSize")), QStringLiteral("7"));
         QCOMPARE(fileValue(QStringLiteral("Branch")), QStringLiteral("CPT"));
         QCOMPARE(fileValue(QStringLiteral("Kestrix")), QStringLiteral("12"));
     }
