@@ -1065,8 +1065,7 @@ QString *pageSource(SettingsPage &p, const QString &section, const QString &key)
 } // namespace
 
 SettingsMerge MergeOtherWriter(const QStringList &fileFields, const QStringList &shownFields,
-                               const WorkstationSettings &onDisk, SettingsPage &page,
-                               WorkstationSettings &record)
+                               const WorkstationSettings &onDisk, SettingsPage &page, WorkstationSettings &record)
 {
     SettingsMerge merge;
     const QList<Entry> written = fileEntries(page, record);
