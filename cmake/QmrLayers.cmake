@@ -17,7 +17,7 @@ endif()
 
 set(QMR_LAYERS
   platform=qmr_platform
-  core=qmr_core
+  core=qmr_core+peripherals=qmr_peripherals
   settings=qmr_settings
   db=qmr_db
   lists=qmr_lists+check=qmr_check

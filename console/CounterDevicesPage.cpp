@@ -58,7 +58,8 @@ CounterDevicesPage::CounterDevicesPage(AppContext &context, QWidget *parent)
     for (QWidget *w : std::initializer_list<QWidget *>{
              ui->edRevMaxURL, ui->cmbBDDevice, ui->edCardDeviceSerialID, ui->cmbSignPadType, ui->cmbScalePort,
              ui->cmbScaleBaudRate, ui->cmbScaleDataBits, ui->cmbScaleStopBits, ui->cmbScaleParity, ui->cmbScaleMachine,
-             ui->cmbPolePort, ui->cmbPoleBaudRate, ui->cmbPoleByteSize, ui->cmbPoleStopBits, ui->cmbPoleParity})
+             ui->cmbPolePort, ui->cmbPoleBaudRate, ui->cmbPoleByteSize, ui->cmbPoleStopBits, ui->cmbPoleParity,
+             ui->cmbScaleDevice, ui->cmbPoleDevice})
         InstallEnterAsTab(w);
 
     connect(ui->grpBiometrics, &QGroupBox::toggled, this,

@@ -12,6 +12,7 @@
 #include "console/CounterDevicesPage.h"
 #include "console/EnterAsTab.h"
 #include "console/OperatorGuard.h"
+#include "console/PeripheralActions.h"
 #include "console/SslLibraries.h"
 #include "console/WindowCommands.h"
 #include "core/AppContext.h"
@@ -100,6 +101,9 @@ void TfrmQMR000::buildWindow()
     statusBar1_->addPanel(QStringLiteral("Software Registration"), -1);
     ui->centralLayout->addWidget(statusBar1_);
     pages_ = std::make_unique<ConsolePages>(*ui->pcMain, *statusBar1_, *page0, *page1, *page2);
+    // The device groups' tests and COM port mappings, each one of the console's actions.
+    new PeripheralActions(context_, *ui->pcMain, *statusBar1_,
+                          [this](const std::function<void()> &action) { runAction(action); });
     NameControlsFromLabels(ui->tsConnStrings);
     // From here on the operator's input is watched and the database waits
     // leave the window thread, with panel 1 saying what the console waits for.

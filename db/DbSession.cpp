@@ -62,6 +62,14 @@ DatabaseWaitRunner DbSession::setWaitRunner(DatabaseWaitRunner runner)
     return std::exchange(waitRunner(), std::move(runner));
 }
 
+void DbSession::runWait(const DatabaseWait &wait, const std::function<void()> &work)
+{
+    if (waitRunner())
+        waitRunner()(wait, work);
+    else
+        work();
+}
+
 void DbSession::waitFor(bool connecting, const SqlConnectParams &params, const std::function<void()> &work) const
 {
     if (!waitRunner()) {

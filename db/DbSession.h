@@ -74,6 +74,9 @@ public:
     // Every wait of every session passes through this runner (none: the wait
     // runs in place). Returns the runner it replaces.
     static DatabaseWaitRunner setWaitRunner(DatabaseWaitRunner runner);
+    // Runs another blocking wait of the window's actions (a device test)
+    // through the same runner, so that the window treats it as a database wait.
+    static void runWait(const DatabaseWait &wait, const std::function<void()> &work);
 
 private:
     bool mayRetry(const SqlError &error, LossCause cause);

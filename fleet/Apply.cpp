@@ -489,6 +489,12 @@ ApplyReport Run::go()
                 ApplyConnection::Skipped;
     }
 
+    for (const ComMapping &mapping : request_.comMappings)
+        if (const QString why = ComMapRefusal(request_.driveC, mapping); !why.isEmpty()) {
+            refuse(QStringLiteral("--map-com %1: %2").arg(mapping.comName, why));
+            return report_;
+        }
+
     // Save: the same lines as the console writes, through the same writer,
     // only when they differ from the file on disk.
     const SettingsPage settingsPage = SettingsPageOf(page_);
@@ -522,6 +528,19 @@ ApplyReport Run::go()
             report_.librariesError = QString::fromUtf8(e.what());
             refuse(QStringLiteral("libraries: ") + report_.librariesError);
         }
+    }
+    for (const ComMapping &mapping : request_.comMappings) {
+        const ComMapResult mapped = MapComPort(request_.driveC, mapping);
+        if (!mapped.refusal.isEmpty()) {
+            refuse(QStringLiteral("--map-com %1: %2").arg(mapping.comName, mapped.refusal));
+            continue;
+        }
+        QString line = QStringLiteral("%1 \u2192 %2").arg(mapping.comName, mapping.device);
+        if (mapped.unchanged)
+            line += QStringLiteral(" (unchanged)");
+        else if (!mapped.previousTarget.isEmpty())
+            line += QStringLiteral(" (before: %1)").arg(mapped.previousTarget);
+        report_.comPorts.append(line);
     }
     return report_;
 }
@@ -600,6 +619,8 @@ void ApplyReportText(const ApplyReport &report, QString &out, QString &errors)
     else
         out += (report.changed ? QStringLiteral("written: ") : QStringLiteral("unchanged: ")) + report.settingsFile
             + u'\n';
+    for (const QString &port : report.comPorts)
+        out += QStringLiteral("com port: ") + port + u'\n';
     if (report.librariesRequested)
         out += report.librariesRegistered ? QStringLiteral("libraries registered\n")
                                           : QStringLiteral("libraries not registered\n");
@@ -642,6 +663,8 @@ QByteArray ApplyReportJson(const ApplyReport &report)
     }
     root[QStringLiteral("connections")] = connections;
     root[QStringLiteral("warnings")] = QJsonArray::fromStringList(report.warnings);
+    if (!report.comPorts.isEmpty())
+        root[QStringLiteral("comPorts")] = QJsonArray::fromStringList(report.comPorts);
     if (report.librariesRequested) {
         QJsonObject libraries;
         libraries[QStringLiteral("registered")] = report.librariesRegistered;

@@ -8,6 +8,7 @@
 // configuration management where no display exists.
 
 #include "core/MessageWindows.h"
+#include "peripherals/ComPorts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +33,10 @@ struct ApplyRequest {
     // folder when the page ticks "Register OPEN SSL Library"; throws
     // std::exception with the operator's text when that fails.
     std::function<void(const QString &appFolder)> registerLibraries;
+    // COM names to lead to serial devices in the Wine prefix of drive C
+    // (--map-com), made once the settings are saved. One that would be
+    // refused refuses the run before anything is written.
+    std::vector<ComMapping> comMappings;
 };
 
 struct ApplyCheck {
@@ -67,6 +72,8 @@ struct ApplyReport {
     bool librariesRequested = false;
     bool librariesRegistered = false;
     QString librariesError;
+    // One line per --map-com: "COM3 → /dev/ttyUSB0", with what it led to before.
+    QStringList comPorts;
 };
 
 // The message windows of a run without a screen: what the System Error

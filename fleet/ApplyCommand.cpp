@@ -185,6 +185,7 @@ int RunApplyCommand(const ApplyCommandOptions &options,
     request.driveC = setup.driveC;
     request.pagePath = options.pagePath;
     request.connect = options.connect;
+    request.comMappings = options.comMappings;
     request.registerLibraries = [&](const QString &appFolder) {
         if (registerLibraries)
             registerLibraries(platform, appFolder);

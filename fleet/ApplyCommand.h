@@ -2,8 +2,11 @@
 // The command-line side of unattended registration: the operator gate without
 // a window, then the registration and its report.
 
+#include "peripherals/ComPorts.h"
+
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace qmr {
 
@@ -17,6 +20,7 @@ struct ApplyCommandOptions {
     int passwordFd = -1;
     bool connect = true;
     bool json = false;
+    std::vector<ComMapping> comMappings; // --map-com, already checked
 };
 
 // Reads the day's password (one line) from the descriptor, never from the

@@ -13,6 +13,7 @@
 #include "fleet/Metrics.h"
 #include "fleet/PageFile.h"
 #include "fleet/TimedInput.h"
+#include "peripherals/ComPorts.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/ProgramSetup.h"
 #include "settings/MachineIdentity.h"
@@ -37,7 +38,7 @@ const std::string usage =
                 "       quorvex-registration [--drive-c DIR] --print-settings [--json]\n"
                 "       quorvex-registration [--drive-c DIR] --check [--json] [--prometheus FILE]\n"
                 "       quorvex-registration [--drive-c DIR] --apply FILE --operator CODE [--password-fd N]\n"
-                "                            [--no-connect] [--json]\n"
+                "                            [--no-connect] [--map-com COMn=DEVICE]... [--json]\n"
                 "       quorvex-registration -h | --help | --version\n"
                 "\n"
                 "Records how this workstation reaches the QUORVEX databases and which\n"
@@ -68,6 +69,11 @@ const std::string usage =
     + std::to_string(qmr::InputTimeLimitSeconds)
     + " s.\n"
       "  --no-connect       with --apply: do not test the three connections\n"
+      "  --map-com COMn=DEVICE\n"
+      "                     with --apply, repeatable: once the settings are saved, make COMn lead\n"
+      "                     to DEVICE (a character device under /dev) in the Wine prefix that\n"
+      "                     holds drive C (its dosdevices/comn link); a refused mapping exits 1\n"
+      "                     before anything is written\n"
       "  --json             with --print-settings, --check or --apply: print JSON\n"
       "  --version          print the program version and exit\n"
       "  -h, --help         print this text and exit\n";
@@ -83,6 +89,8 @@ struct Options {
     QString operatorCode;
     int passwordFd = -1;
     bool noConnect = false;
+    std::vector<qmr::ComMapping> comMappings;
+    std::string mapRefusal; // an invalid --map-com: exit 1
     QString prometheus;
     std::string error;
 };
@@ -118,7 +126,13 @@ Options parse(int argc, char **argv)
             o.passwordFd = parseDescriptor(argv[++i]);
         else if (!std::strcmp(a, "--no-connect"))
             o.noConnect = true;
-        else if (!std::strcmp(a, "--prometheus") && i + 1 < argc)
+        else if (!std::strcmp(a, "--map-com") && i + 1 < argc) {
+            QString why;
+            if (const auto mapping = qmr::ParseComMapping(QString::fromLocal8Bit(argv[++i]), &why))
+                o.comMappings.push_back(*mapping);
+            else if (o.mapRefusal.empty())
+                o.mapRefusal = "--map-com: " + why.toStdString();
+        } else if (!std::strcmp(a, "--prometheus") && i + 1 < argc)
             o.prometheus = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(a, "--drive-c") && i + 1 < argc)
             o.driveC = QString::fromLocal8Bit(argv[++i]);
@@ -134,8 +148,10 @@ Options parse(int argc, char **argv)
         o.error = "--apply cannot be combined with --check or --print-settings";
     if (o.error.empty() && applying && o.operatorCode.isEmpty())
         o.error = "--apply needs --operator CODE (the password of the day is read from standard input)";
-    if (o.error.empty() && !applying && (!o.operatorCode.isEmpty() || o.passwordFd != -1 || o.noConnect))
-        o.error = "--operator, --password-fd and --no-connect go with --apply";
+    if (o.error.empty() && !applying
+        && (!o.operatorCode.isEmpty() || o.passwordFd != -1 || o.noConnect || !o.comMappings.empty()
+            || !o.mapRefusal.empty()))
+        o.error = "--operator, --password-fd, --no-connect and --map-com go with --apply";
     if (o.error.empty() && o.passwordFd < -1)
         o.error = "--password-fd needs a descriptor number";
     if (o.error.empty() && !o.prometheus.isEmpty() && !o.check)
@@ -199,6 +215,11 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    if (!options.apply.isEmpty() && !options.mapRefusal.empty()) {
+        // A mapping that could never be made refuses the run before the gate.
+        std::fprintf(stderr, "refused: %s; nothing written\n", options.mapRefusal.c_str());
+        return 1;
+    }
     if (!options.apply.isEmpty()) {
         // Registration without a window, behind the same gate and checks.
         QCoreApplication app(argc, argv);
@@ -209,6 +230,7 @@ int main(int argc, char **argv)
         apply.passwordFd = options.passwordFd;
         apply.connect = !options.noConnect;
         apply.json = options.json;
+        apply.comMappings = options.comMappings;
         return qmr::RunApplyCommand(apply, [](qmr::Platform &platform, const QString &appFolder) {
             qmr::RegisterSSLLibraries(platform, appFolder);
         });

@@ -40,7 +40,7 @@ private:
     // day. `commonHost` replaces the sandbox as the common server, and
     // `connect` false registers without the connection tests.
     Play play(const QString &password, const QString &driveC, const QString &commonHost = QString(),
-              bool connect = true)
+              bool connect = true, const QJsonObject &comPorts = {})
     {
         QJsonObject settings{
             {QStringLiteral("Common"),
@@ -70,6 +70,8 @@ private:
                          {QStringLiteral("quorvex_registration_connect"), connect},
                          {QStringLiteral("quorvex_registration_password"), password},
                          {QStringLiteral("quorvex_registration_settings"), settings}};
+        if (!comPorts.isEmpty())
+            vars[QStringLiteral("quorvex_registration_com_ports")] = comPorts;
         const QString varsFile = work_.filePath(QStringLiteral("vars.json"));
         QFile f(varsFile);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -192,6 +194,32 @@ private slots:
     // Registered without the connection tests on a common server that does
     // not answer: --check fails the host, each connection with its reason,
     // the master test not tried.
+    // The role's COM ports reach --map-com: each name leads to its device in
+    // the Wine prefix that holds drive C; a device that is not one is refused.
+    void mapsComPorts()
+    {
+        const QString password =
+            qmr::DailyPasswordsFor(qmr::LinuxPlatform(qmr::LinuxPlatform::defaultDriveC()).todayShortDate())
+                .operatorPassword;
+        const QString driveC = newDriveC(QStringLiteral("wine/drive_c"));
+        const QString dosdevices = work_.filePath(QStringLiteral("wine/dosdevices"));
+        const Play run = play(password, driveC, QString(), false,
+                              {{QStringLiteral("COM3"), QStringLiteral("/dev/null")},
+                               {QStringLiteral("COM12"), QStringLiteral("/dev/zero")}});
+        QVERIFY2(run.code == 0, qPrintable(run.output));
+        QCOMPARE(QFile::symLinkTarget(dosdevices + QStringLiteral("/com3")), QStringLiteral("/dev/null"));
+        QCOMPARE(QFile::symLinkTarget(dosdevices + QStringLiteral("/com12")), QStringLiteral("/dev/zero"));
+        QVERIFY2(run.output.contains(QStringLiteral("COM3 \u2192 /dev/null")), qPrintable(run.output));
+
+        const QString refusedC = newDriveC(QStringLiteral("wine2/drive_c"));
+        const Play refused =
+            play(password, refusedC, QString(), false, {{QStringLiteral("COM4"), QStringLiteral("/etc/passwd")}});
+        QVERIFY(refused.code != 0);
+        QVERIFY2(refused.output.contains(QStringLiteral("is not under /dev")), qPrintable(refused.output));
+        QVERIFY(!QFile::exists(settingsFileOf(refusedC)));
+        QVERIFY(!QFileInfo::exists(work_.filePath(QStringLiteral("wine2/dosdevices"))));
+    }
+
     void notTriedConnectionShownWithItsReason()
     {
         qmr::LinuxPlatform platform(qmr::LinuxPlatform::defaultDriveC());

@@ -805,6 +805,66 @@ private slots:
         }
     }
 
+    // --map-com: the COM name leads to the device in the Wine prefix beside
+    // drive C once the settings are saved; a mapping that would be refused
+    // refuses the run, and nothing is written.
+    void mapComPort_data()
+    {
+        QTest::addColumn<QStringList>("mappings");
+        QTest::addColumn<bool>("com3IsAFile");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("com3");
+        QTest::newRow("mapped") << QStringList{"COM3=/dev/null"} << false << 0 << "com port: COM3 \u2192 /dev/null"
+                                << "/dev/null";
+        QTest::newRow("two, lower case") << QStringList{"com4=/dev/zero", "COM3=/dev/null"} << false << 0
+                                         << "com port: COM4 \u2192 /dev/zero"
+                                         << "/dev/null";
+        QTest::newRow("not a COM name") << QStringList{"LPT1=/dev/null"} << false << 1 << "is not a COM name"
+                                        << QString();
+        QTest::newRow("COM257") << QStringList{"COM257=/dev/null"} << false << 1 << "is not a COM name" << QString();
+        QTest::newRow("path trick") << QStringList{"COM3=/dev/../etc/passwd"} << false << 1 << "is not plain"
+                                    << QString();
+        QTest::newRow("outside /dev") << QStringList{"COM3=/etc/passwd"} << false << 1 << "is not under /dev"
+                                      << QString();
+        QTest::newRow("not a character device")
+            << QStringList{"COM3=/dev/shm"} << false << 1 << "is not a character device" << QString();
+        QTest::newRow("no device") << QStringList{"COM3"} << false << 1 << "is not COMn=DEVICE" << QString();
+        QTest::newRow("entry is not a link")
+            << QStringList{"COM3=/dev/null"} << true << 1 << "is not a link" << QString();
+    }
+    void mapComPort()
+    {
+        QFETCH(QStringList, mappings);
+        QFETCH(bool, com3IsAFile);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QFETCH(QString, com3);
+        const QString prefix = scratch_.filePath(QStringLiteral("prefix%1").arg(++pages_));
+        const QString driveC = prefix + QStringLiteral("/drive_c");
+        QVERIFY(QDir().mkpath(driveC + QStringLiteral("/Program Files/Common Files/Microsoft Shared")));
+        QVERIFY(QDir().mkpath(driveC + QStringLiteral("/prog")));
+        const QString link = prefix + QStringLiteral("/dosdevices/com3");
+        if (com3IsAFile) {
+            QVERIFY(QDir().mkpath(prefix + QStringLiteral("/dosdevices")));
+            QFile file(link);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QStringList args{QStringLiteral("--drive-c"),   driveC,
+                         QStringLiteral("--apply"),     writePage(profileText(validPage())),
+                         QStringLiteral("--operator"),  QStringLiteral("KADNULP"),
+                         QStringLiteral("--no-connect")};
+        for (const QString &mapping : mappings)
+            args << QStringLiteral("--map-com") << mapping;
+        const Run r = runProgram(args, todaysPassword().toUtf8() + '\n');
+        QCOMPARE(r.code, exitCode);
+        QVERIFY2((exitCode == 0 ? r.out : r.err).contains(said), qPrintable(r.out + r.err));
+        QCOMPARE(QFile::exists(settingsFile(driveC)), exitCode == 0);
+        QCOMPARE(QFileInfo(link).isSymLink() ? QFile::symLinkTarget(link) : QString(), com3);
+        if (com3IsAFile)
+            QVERIFY(QFileInfo(link).isFile());
+    }
+
     // --check --prometheus: the figures node_exporter's textfile collector reads.
     void prometheusFile()
     {
