@@ -850,8 +850,10 @@ private slots:
             QFile file(link);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
+        Page page = validPage();
+        page.remove(QStringLiteral("Till.AltPrinter1")); // this machine's printers
         QStringList args{QStringLiteral("--drive-c"),   driveC,
-                         QStringLiteral("--apply"),     writePage(profileText(validPage())),
+                         QStringLiteral("--apply"),     writePage(profileText(page)),
                          QStringLiteral("--operator"),  QStringLiteral("KADNULP"),
                          QStringLiteral("--no-connect")};
         for (const QString &mapping : mappings)
