@@ -867,6 +867,47 @@ private slots:
             QVERIFY(QFileInfo(link).isFile());
     }
 
+    // Two registrations at once that change different keys, each testing its
+    // connections between its read and its write (the common database
+    // answers slowly, so the two runs overlap): each waits for the other's
+    // write and merges over it, so both changes are in the file.
+    void concurrentRunsKeepBoth()
+    {
+        const QString driveC = newDriveC();
+        Page page = validPage();
+        page.remove(QStringLiteral("Till.AltPrinter1")); // this machine's printers
+        const QStringList args{QStringLiteral("--drive-c"), driveC, QStringLiteral("--apply"), QStringLiteral("-"),
+                               QStringLiteral("--operator"), QStringLiteral("KADNULP")};
+        const QByteArray password = todaysPassword().toUtf8() + '\n';
+        const Run registered = runProgram(args, password + profileText(page));
+        QVERIFY2(registered.code == 0, qPrintable(registered.err));
+        QVERIFY(server_.addFault(QStringLiteral("delay=300|vcSvrCategory")));
+        for (int pair = 1; pair <= 20; ++pair) {
+            const QByteArray kestrix = QByteArray::number(100 + pair);
+            const QByteArray standAlone = pair % 2 ? "N" : "Y";
+            const QByteArray pages[] = {"[Till]\nKestrix=" + kestrix + '\n',
+                                        "[Local]\nStandAloneTill=" + standAlone + '\n'};
+            QProcess runs[2];
+            for (int i = 0; i < 2; ++i) {
+                runs[i].start(qmr::test::consoleProgram(), args);
+                QVERIFY(runs[i].waitForStarted());
+                // Written now, not when this process is next waited for: both
+                // runs have their input before either ends.
+                runs[i].write(password + pages[i]);
+                QVERIFY(runs[i].waitForBytesWritten(30000));
+                runs[i].closeWriteChannel();
+            }
+            for (QProcess &run : runs) {
+                QVERIFY(run.waitForFinished(120000));
+                QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+            }
+            const QByteArray file = readAll(settingsFile(driveC));
+            QVERIFY2(file.contains("\r\nKestrix=" + kestrix + "\r\n"), file.constData());
+            QVERIFY2(file.contains("\r\nStandAloneTill=" + standAlone + "\r\n"), file.constData());
+        }
+        QVERIFY(server_.clearFaults());
+    }
+
     // --check --prometheus: the figures node_exporter's textfile collector reads.
     void prometheusFile()
     {

@@ -210,32 +210,6 @@ private slots:
         }
     }
 
-    // Two registrations at once that change different keys: each waits for
-    // the other's write and merges over it, so both changes are in the file.
-    void concurrentRunsKeepBoth()
-    {
-        const QByteArray password = todaysPassword() + '\n';
-        for (int pair = 1; pair <= 20; ++pair) {
-            const QByteArray kestrix = QByteArray::number(100 + pair);
-            const QByteArray database = "Till" + QByteArray::number(pair);
-            const QByteArray pages[] = {"[Till]\nKestrix=" + kestrix + '\n', "[Local]\nDBName=" + database + '\n'};
-            QProcess runs[2];
-            for (int i = 0; i < 2; ++i) {
-                runs[i].start(qmr::test::consoleProgram(), applyArgs(QStringLiteral("-")));
-                QVERIFY(runs[i].waitForStarted());
-                runs[i].write(password + pages[i]);
-                runs[i].closeWriteChannel();
-            }
-            for (QProcess &run : runs) {
-                QVERIFY(run.waitForFinished(120000));
-                QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
-            }
-            const QByteArray file = readAll(settingsFile());
-            QVERIFY2(file.contains("\r\nKestrix=" + kestrix + "\r\n"), file.constData());
-            QVERIFY2(file.contains("\r\nDBName=" + database + "\r\n"), file.constData());
-        }
-    }
-
     // Pages read as the settings reader reads a file, whether a file or a pipe.
     void accepted_data()
     {
