@@ -876,7 +876,8 @@ private slots:
         const QString driveC = newDriveC();
         Page page = validPage();
         page.remove(QStringLiteral("Till.AltPrinter1")); // this machine's printers
-        const QStringList args{QStringLiteral("--drive-c"), driveC, QStringLiteral("--apply"), QStringLiteral("-"),
+        const QStringList args{QStringLiteral("--drive-c"),  driveC,
+                               QStringLiteral("--apply"),    QStringLiteral("-"),
                                QStringLiteral("--operator"), QStringLiteral("KADNULP")};
         const QByteArray password = todaysPassword().toUtf8() + '\n';
         const Run registered = runProgram(args, password + profileText(page));
