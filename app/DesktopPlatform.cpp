@@ -2,23 +2,26 @@
 
 #include <QPrinterInfo>
 
-#include <chrono>
-#include <future>
-#include <memory>
-#include <thread>
-
 namespace qmr {
 
 QStringList DesktopPlatform::installedPrinters()
 {
-    // CUPS can hang on a dead server; the list is fetched on a worker and the
-    // console goes on without printers when it does not answer in time.
-    auto pending = std::make_shared<std::promise<QStringList>>();
-    std::future<QStringList> result = pending->get_future();
-    std::thread([pending] { pending->set_value(QPrinterInfo::availablePrinterNames()); }).detach();
-    if (result.wait_for(std::chrono::milliseconds(PrinterWaitMs)) != std::future_status::ready)
+    // CUPS can hang on a dead server; the list is fetched on the printer
+    // worker and the console goes on without printers when it does not answer
+    // in time. A lookup still stuck is waited for again rather than queued behind.
+    if (!lookup_ || lookup_->finished()) {
+        auto found = std::make_shared<QStringList>();
+        found_ = found;
+        lookup_ = printers_.post([found] { *found = QPrinterInfo::availablePrinterNames(); });
+    }
+    if (!lookup_->waitFor(PrinterWaitMs))
         return {};
-    return result.get();
+    return *found_;
+}
+
+bool DesktopPlatform::printerLookupEnded() const
+{
+    return !printers_.busy();
 }
 
 } // namespace qmr

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QTimer>
 #include <exception>
+#include <algorithm>
 #include <memory>
 
 namespace qmr {
@@ -54,39 +55,42 @@ void WindowWaits::run(const DatabaseWait &wait, const std::function<void()> &wor
         work();
         return;
     }
-    std::exception_ptr failure;
-    std::unique_ptr<QThread> worker(QThread::create([&work, &failure] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    QElapsedTimer clock;
-    QTimer tick;
-    tick.setInterval(ProgressIntervalMs);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (progress_)
-            progress_(wait, clock.elapsed());
-    });
-
     waiting = true;
+    QElapsedTimer clock;
     clock.start();
-    worker->start();
-    tick.start();
-    // Every event runs meanwhile (paint, resize, timers); the windows refuse
-    // the operator's input while DatabaseWaitInProgress() holds.
-    while (!worker->isFinished())
-        loop.exec();
-    worker->wait();
-    tick.stop();
+    // The work is only referred to: the window thread waits below until it has run.
+    const std::shared_ptr<WorkerThread::Job> job = worker_.post([&work] { work(); });
+    if (!job->waitFor(QuickWaitMs)) {
+        QEventLoop loop;
+        loop_ = &loop;
+        job->wakeWhenFinished([this] {
+            QMetaObject::invokeMethod(
+                &waker_,
+                [this] {
+                    if (loop_)
+                        loop_->quit();
+                },
+                Qt::QueuedConnection);
+        });
+        // The first tick comes one interval after the wait began, then every interval.
+        QTimer tick;
+        tick.setSingleShot(true);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (progress_)
+                progress_(wait, clock.elapsed());
+            tick.start(ProgressIntervalMs);
+        });
+        tick.start(int(std::max<qint64>(0, ProgressIntervalMs - clock.elapsed())));
+        // Every event runs meanwhile (paint, resize, timers); the windows refuse
+        // the operator's input while DatabaseWaitInProgress() holds.
+        while (!job->finished())
+            loop.exec();
+        loop_ = nullptr;
+    }
     waiting = false;
     if (progress_)
         progress_(wait, -1);
-    if (failure)
-        std::rethrow_exception(failure);
+    job->rethrowFailure();
 }
 
 } // namespace qmr

@@ -472,7 +472,10 @@ void machineFigures(const Options &o, const QString &driveC, std::vector<Figure>
 // and warehouses. Each program times its own key presses (StepProbe.h); peak
 // memory is the process's after the step. A second group of runs presses F9
 // three times, to see that peak memory stays where the first F9 left it.
-void firstConnectFigures(const Options &o, const QString &driveC, std::vector<Figure> &figures)
+// With `endOnly`, only the program's end after F9 and F5: from the window's
+// close (what follows Save's closing message) to the process's last exit
+// handler, against the bare program closing its window.
+void firstConnectFigures(const Options &o, const QString &driveC, std::vector<Figure> &figures, bool endOnly = false)
 {
     const QString dir = QCoreApplication::applicationDirPath();
     const QString target = QStringLiteral("<=1.3x cpu and rss");
@@ -507,6 +510,28 @@ void firstConnectFigures(const Options &o, const QString &driveC, std::vector<Fi
             return QStringList{dir + QStringLiteral("/qmr-bench-first-bare"), QStringLiteral("--mode"),
                                QString::fromLatin1(mode)};
         };
+
+        if (endOnly) {
+            Figure end;
+            end.name = QStringLiteral("program end after F9+F5 ") + size;
+            end.target = QStringLiteral("<=300 ms wall");
+            const auto runEnd = [&](bool project, bool measured) {
+                std::vector<StepSample> steps;
+                require(RunSteps(project ? console("end") : bare("end"), steps) && steps.size() == 3
+                            && steps[2].name == QLatin1String("end"),
+                        project ? "the console's end run failed" : "the bare program's end run failed");
+                if (measured)
+                    (project ? end.project : end.baseline).push_back(steps[2].sample);
+            };
+            runEnd(true, false);
+            runEnd(false, false);
+            for (int i = 0; i < n; ++i) {
+                runEnd(i % 2 == 0, true);
+                runEnd(i % 2 != 0, true);
+            }
+            add(figures, end);
+            continue;
+        }
 
         Figure f9, f5;
         f9.name = QStringLiteral("first F9, shown console ") + size;
@@ -987,7 +1012,7 @@ int main(int argc, char **argv)
         else {
             std::fprintf(stderr,
                          "usage: qmr-bench [--json FILE] [--scale N] [--only "
-                         "startup,connect,rows,machine,append,first,save,settings,stall,sandbox]\n");
+                         "startup,connect,rows,machine,append,first,end,save,settings,stall,sandbox]\n");
             return 2;
         }
     }
@@ -1028,6 +1053,8 @@ int main(int argc, char **argv)
             appendFigures(o, figures);
         if (wanted(o, "first"))
             firstConnectFigures(o, driveC.path(), figures);
+        if (wanted(o, "end"))
+            firstConnectFigures(o, driveC.path(), figures, true);
         if (wanted(o, "save"))
             saveFigure(o, figures);
         if (wanted(o, "settings"))

@@ -7,7 +7,7 @@
 // categories; F5 logs in to the company database in manual-commit mode and
 // reads its warehouses into their list.
 //
-//   qmr-bench-first-bare [--mode first|repeat]
+//   qmr-bench-first-bare [--mode first|repeat|end]
 // The connection strings come from QMR_BENCH_COMMON, QMR_BENCH_MASTER and
 // QMR_BENCH_COMPANY. One line per step (StepProbe.h), with the entries the
 // step's lists hold; exit 0 when every step succeeded.
@@ -147,10 +147,15 @@ public:
 
 int main(int argc, char **argv)
 {
+    qmr::bench::ArmEndProbe();
     bool repeat = false;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--mode"))
+    bool end = false;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--mode")) {
             repeat = !std::strcmp(argv[i + 1], "repeat");
+            end = !std::strcmp(argv[i + 1], "end");
+        }
+    }
     QApplication app(argc, argv);
     qmr::bench::PaintCounter counter;
     app.installEventFilter(&counter);
@@ -172,6 +177,12 @@ int main(int argc, char **argv)
         const int chosen = int(window.databaseNames.indexOf(QStringLiteral("QVXCompany01")));
         window.databases->setCurrentIndex(chosen);
         ok = ok && chosen >= 0 && qmr::bench::ProbeStep("F5", counter, [&] { return press(Qt::Key_F5); }) > 0;
+    }
+    if (end && ok) {
+        // The window closed, the program ends as a Qt program does.
+        qmr::bench::StartEndProbe();
+        window.close();
+        return 0;
     }
     std::fflush(stdout);
     _exit(ok ? 0 : 5);

@@ -3,9 +3,10 @@
 // chosen, F5 (connect-DB-host), each pressed as a key on the shown window and
 // measured until what it changed is painted (StepProbe.h).
 //
-//   qmr-bench-first-console --server HOST --drive-c DIR [--mode first|repeat] [--presses N]
+//   qmr-bench-first-console --server HOST --drive-c DIR [--mode first|repeat|end] [--presses N]
 // "first" presses F9, chooses the demo company's log-in database and presses
-// F5; "repeat" presses F9 N times (3). One line per step, with the entries the
+// F5; "repeat" presses F9 N times (3); "end" does what "first" does, then
+// closes the console and times the program's end. One line per step, with the entries the
 // step's lists hold; exit 0 when every step succeeded.
 
 #include "StepProbe.h"
@@ -33,18 +34,21 @@ using qmr::test::SandboxServer;
 
 int main(int argc, char **argv)
 {
+    bench::ArmEndProbe();
     QString server;
     QString driveC;
     bool repeat = false;
+    bool end = false;
     int presses = 3;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--server"))
             server = QString::fromLocal8Bit(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--drive-c"))
             driveC = QString::fromLocal8Bit(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--mode"))
+        else if (!std::strcmp(argv[i], "--mode")) {
             repeat = !std::strcmp(argv[i + 1], "repeat");
-        else if (!std::strcmp(argv[i], "--presses"))
+            end = !std::strcmp(argv[i + 1], "end");
+        } else if (!std::strcmp(argv[i], "--presses"))
             presses = std::atoi(argv[i + 1]);
     }
     QApplication app(argc, argv);
@@ -111,6 +115,13 @@ int main(int argc, char **argv)
                                     })
                     > 0;
         }
+    }
+    if (end && ok) {
+        // What Save does after its closing message: the console closes and the
+        // program ends (its sessions closed, its windows and lists let go).
+        bench::StartEndProbe();
+        window.close();
+        return 0;
     }
     std::fflush(stdout);
     _exit(ok ? 0 : 5);

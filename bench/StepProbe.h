@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -101,6 +102,38 @@ template <typename Step> int ProbeStep(const char *name, PaintCounter &counter, 
                 entries);
     std::fflush(stdout);
     return entries;
+}
+
+// The program's end as a step: from the moment the window is closed (what
+// follows the closing message's OK) to the last exit handler of the process,
+// every destructor and library clean-up between. Call ArmEndProbe first thing
+// in main (its handler then runs last), StartEndProbe just before the close.
+inline double &EndProbeWall()
+{
+    static double wall = -1;
+    return wall;
+}
+inline double &EndProbeCpu()
+{
+    static double cpu = 0;
+    return cpu;
+}
+inline void ArmEndProbe()
+{
+    std::atexit([] {
+        if (EndProbeWall() < 0)
+            return;
+        const double wall = ProbeClockMs(CLOCK_MONOTONIC) - EndProbeWall();
+        const double cpu = ProbeClockMs(CLOCK_PROCESS_CPUTIME_ID) - EndProbeCpu();
+        std::printf("end %.3f %.3f %ld 0 1\n", wall, cpu, ProcStatusKb("VmHWM"));
+        std::fflush(stdout);
+    });
+}
+inline void StartEndProbe()
+{
+    std::fflush(stdout);
+    EndProbeCpu() = ProbeClockMs(CLOCK_PROCESS_CPUTIME_ID);
+    EndProbeWall() = ProbeClockMs(CLOCK_MONOTONIC);
 }
 
 } // namespace qmr::bench

@@ -1,5 +1,7 @@
 #include "check/Check.h"
 
+#include "core/TextRoutines.h"
+#include "core/WorkerThread.h"
 #include "core/WorkstationSettings.h"
 #include "db/OdbcClient.h"
 #include "settings/SettingsFile.h"
@@ -12,28 +14,13 @@
 #include <QTextStream>
 #include <algorithm>
 #include <exception>
-#include <thread>
+#include <memory>
 
 namespace qmr {
 
 namespace {
 
-const QString Mask = QStringLiteral("****");
 const QString NothingToCheck = QStringLiteral("nothing to check: the settings file stores no connection");
-
-// A driver or server message may quote the connection text or the log-in it
-// refused; a password must not reach a monitoring system's log through it.
-// Longer passwords first, so one that contains another leaves nothing behind.
-QString masked(QString text, QStringList passwords)
-{
-    std::sort(passwords.begin(), passwords.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &p : passwords) {
-        if (!p.isEmpty())
-            text.replace(p, Mask);
-    }
-    return text;
-}
 
 // Monitoring tools read the report line by line.
 QString oneLine(const QString &text)
@@ -95,7 +82,9 @@ ConnectionCheck tryConnection(const Target &t, const QString &odbcDriver, int lo
         c.milliseconds = timer.elapsed();
         c.ok = true;
     } catch (const SqlError &e) {
-        c.failure = oneLine(masked(e.text(), passwords));
+        // A driver or server message may quote the connection text or the log-in
+        // it refused; a password must not reach a monitoring system's log through it.
+        c.failure = oneLine(MaskSecrets(e.text(), passwords));
         if (c.failure.isEmpty())
             c.failure = QStringLiteral("Unable to connect to the database server.");
         if (hostDidNotAnswer)
@@ -118,7 +107,7 @@ void tryConnectionInto(ConnectionCheck *result, const Target &t, const QString &
         result->host = t.host;
         result->database = t.database;
         result->required = t.required;
-        result->failure = oneLine(masked(QString::fromLocal8Bit(e.what()), passwords));
+        result->failure = oneLine(MaskSecrets(QString::fromLocal8Bit(e.what()), passwords));
     }
 }
 
@@ -178,12 +167,13 @@ CheckReport CheckConnections(const QString &driveCRoot, const QString &odbcDrive
          s.CommonPswd, false},
     };
     // Each log-in runs on its own connection, made, used and closed by one
-    // thread; the results land in fixed places, so the report's order never
+    // worker; the results land in fixed places, so the report's order never
     // depends on which server answers first.
     report.connections.resize(std::size(targets));
     bool commonDidNotAnswer = false;
-    std::vector<std::thread> threads;
-    threads.emplace_back([&] {
+    WorkerThread workers[3];
+    std::shared_ptr<WorkerThread::Job> jobs[3];
+    jobs[0] = workers[0].post([&] {
         tryConnectionInto(&report.connections[0], targets[0], odbcDriver, loginTimeoutSeconds, passwords,
                           &commonDidNotAnswer);
         ConnectionCheck &master = report.connections[3];
@@ -199,12 +189,12 @@ CheckReport CheckConnections(const QString &driveCRoot, const QString &odbcDrive
         }
     });
     for (size_t i = 1; i < 3; ++i) {
-        threads.emplace_back([&, i] {
+        jobs[i] = workers[i].post([&, i] {
             tryConnectionInto(&report.connections[i], targets[i], odbcDriver, loginTimeoutSeconds, passwords, nullptr);
         });
     }
-    for (std::thread &t : threads)
-        t.join();
+    for (const auto &job : jobs)
+        job->waitFor(-1);
     return report;
 }
 

@@ -1,6 +1,6 @@
 #include "console/ConnStringMemos.h"
 
-#include "db/ConnectString.h"
+#include "core/TextRoutines.h"
 
 #include <QPlainTextEdit>
 
@@ -17,7 +17,7 @@ void ConnStringMemos::set(Connection connection, const QString &connString, cons
 {
     Shown &memo = memos_[int(connection)];
     memo.raw = connString;
-    memo.masked = MaskedConnectString(connString, password);
+    memo.masked = MaskSecrets(connString, {password}, SecretMask::HashPerChar);
 }
 
 void ConnStringMemos::show(bool reveal)

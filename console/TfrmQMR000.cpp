@@ -51,11 +51,6 @@ const QString ErrorKind = QStringLiteral("Error");
 constexpr int SettingsWaitPollMs = 100;
 constexpr qint64 SettingsWaitShownAfterMs = 200;
 
-bool blank(const QString &text)
-{
-    return TrimBlanks(text).isEmpty();
-}
-
 } // namespace
 
 TfrmQMR000::TfrmQMR000(AppContext &context, QWidget *parent)
@@ -522,7 +517,7 @@ std::unique_ptr<SettingsFolderLock> TfrmQMR000::waitForSettingsFolder(const QStr
 
 bool TfrmQMR000::defaultCredentialsMissing() const
 {
-    return blank(context_.config.defaultSqlUser) || blank(context_.config.defaultSqlPassword);
+    return IsBlank(context_.config.defaultSqlUser) || IsBlank(context_.config.defaultSqlPassword);
 }
 
 void TfrmQMR000::warnBlankCredentials()

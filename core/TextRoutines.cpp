@@ -2,6 +2,9 @@
 
 #include "core/PickList.h"
 
+#include <QRegularExpression>
+#include <vector>
+
 namespace qmr {
 
 namespace {
@@ -36,6 +39,90 @@ QString TrimBlanks(const QString &text)
     // mid() shares the text when nothing is trimmed.
     const QStringView trimmed = trimmedView(text);
     return text.mid(trimmed.data() - text.constData(), trimmed.size());
+}
+
+bool IsBlank(QStringView text)
+{
+    return trimmedView(text).isEmpty();
+}
+
+bool IsYes(QStringView flag)
+{
+    return flag == u"Y";
+}
+
+bool IsYesAnyCase(QStringView flag)
+{
+    return flag.compare(u"Y", Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// True when a word runs on across the boundary before position `at`.
+bool joinsWord(const QString &text, qsizetype at)
+{
+    return at > 0 && at < text.size() && isWordChar(text.at(at - 1)) && isWordChar(text.at(at));
+}
+
+void hide(std::vector<bool> &hidden, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i)
+        hidden[size_t(i)] = true;
+}
+} // namespace
+
+QString MaskSecrets(const QString &text, const QStringList &secrets, SecretMask mask)
+{
+    std::vector<bool> hidden(size_t(text.size()), false);
+
+    for (const QString &secret : secrets) {
+        if (secret.isEmpty())
+            continue;
+        const bool anywhere = secret.size() >= LongSecretLength;
+        // Every occurrence, overlapping ones too.
+        for (qsizetype at = text.indexOf(secret); at >= 0; at = text.indexOf(secret, at + 1)) {
+            const qsizetype end = at + secret.size();
+            if (anywhere || (!joinsWord(text, at) && !joinsWord(text, end)))
+                hide(hidden, at, end);
+        }
+    }
+
+    // Password pieces of a connection string, whatever their value.
+    static const QRegularExpression key(QStringLiteral("(?<![A-Za-z0-9_])(?:password|pwd)[ \t]*=[ \t]*"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = key.globalMatch(text); it.hasNext();) {
+        const qsizetype value = it.next().capturedEnd();
+        qsizetype longest = -1;
+        for (const QString &secret : secrets) {
+            const qsizetype end = value + secret.size();
+            if (!secret.isEmpty() && secret.size() > longest && QStringView(text).sliced(value).startsWith(secret)
+                && (end == text.size() || text.at(end) == u';' || text.at(end).isSpace()))
+                longest = secret.size();
+        }
+        qsizetype end = value + std::max<qsizetype>(longest, 0);
+        if (longest < 0) {
+            while (end < text.size() && text.at(end) != u';' && text.at(end) != u'\n' && text.at(end) != u'\r')
+                ++end;
+        }
+        hide(hidden, value, end);
+    }
+
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!hidden[size_t(i)]) {
+            out += text.at(i);
+        } else if (mask == SecretMask::HashPerChar) {
+            out += u'#';
+        } else if (i == 0 || !hidden[size_t(i - 1)]) {
+            out += QStringLiteral("****");
+        }
+    }
+    return out;
 }
 
 QString CodeAndText(QStringView code, QStringView text)

@@ -2,6 +2,7 @@
 // Text and pick-list routines shared by every window.
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace qmr {
@@ -10,6 +11,36 @@ class PickList;
 
 // Removes leading and trailing blanks and control characters (code 32 and below).
 QString TrimBlanks(const QString &text);
+
+// True when nothing but blanks and control characters is left once trimmed.
+bool IsBlank(QStringView text);
+
+// The settings' yes flag: exactly "Y" (IsYes), or "Y" in either case for the
+// flags that are read that way (IsYesAnyCase).
+bool IsYes(QStringView flag);
+bool IsYesAnyCase(QStringView flag);
+
+// How MaskSecrets shows what it hides.
+enum class SecretMask {
+    Stars, // each hidden stretch as "****", whatever its length
+    HashPerChar, // each hidden character as "#", as the masked boxes show it
+};
+
+// `text` with every secret hidden, for texts that may quote one: connection
+// strings, driver and server messages. Hidden are
+// - the value of every "Password=" or "PWD=" piece (any case), up to its ";";
+//   a known secret standing there is hidden whole even when it holds a ";";
+// - every occurrence of a secret that stands alone (no letter or digit runs
+//   on across either end), quoted or not;
+// - every occurrence of a secret of LongSecretLength characters or more, even
+//   inside a word: text that long in a message is the secret.
+// A short secret inside a word stays: hiding the "x" of "expired" would show
+// the secret by the letter that is missing. Hidden stretches that touch are
+// hidden as one, so overlapping secrets leave nothing behind.
+QString MaskSecrets(const QString &text, const QStringList &secrets, SecretMask mask = SecretMask::Stars);
+
+// Secrets this long are hidden wherever they stand.
+inline constexpr int LongSecretLength = 6;
 
 // Part of `text` before the first `separator` (the whole text when absent). With flag
 // "N" every blank and control character of that part is dropped. The result is trimmed.

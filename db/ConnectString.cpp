@@ -25,18 +25,6 @@ QString StoredConnectorCode(const QString &entryText)
     return code == QLatin1String(NoConnectorCode) ? QString() : code;
 }
 
-QString MaskedConnectString(const QString &connString, const QString &password)
-{
-    // The password is the value between "Password=" and the fixed tail that
-    // every connection string ends with; it may itself hold ";" or "=".
-    const QString tail = QStringLiteral(";Login Prompt=False;Connect Timeout=0;");
-    const QString piece = QStringLiteral("Password=") + password + tail;
-    if (password.isEmpty() || !connString.endsWith(piece))
-        return connString;
-    return connString.left(connString.size() - piece.size()) + QStringLiteral("Password=")
-        + QString(password.size(), QLatin1Char('#')) + tail;
-}
-
 QString QuotedSql(const QString &value)
 {
     QString quoted = value;

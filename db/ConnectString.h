@@ -21,10 +21,6 @@ QString BuildConnectString(const QString &host, const QString &dbName, const QSt
 // with "*NONE*" kept as the empty text.
 QString StoredConnectorCode(const QString &entryText);
 
-// A connection string as the console's memos show it: the password's
-// characters as "#" each, the rest as built.
-QString MaskedConnectString(const QString &connString, const QString &password);
-
 // A value as a quoted SQL string literal: enclosed in single quotes, every
 // single quote inside doubled. Values never reach a statement any other way.
 QString QuotedSql(const QString &value);

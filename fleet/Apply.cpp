@@ -35,26 +35,12 @@ namespace qmr {
 
 namespace {
 
-const QString Yes = QStringLiteral("Y");
-const QString Mask = QStringLiteral("****");
-
-bool blank(const QString &text)
-{
-    return TrimBlanks(text).isEmpty();
-}
-
 // A driver or server message may quote a log-in or a connection text: no
-// password leaves the program through it. Longer ones first, so that one
-// containing another leaves nothing behind.
-QString masked(QString text, QStringList passwords)
+// password leaves the program through it. The report is read line by line.
+QString masked(const QString &text, const QStringList &passwords)
 {
-    std::sort(passwords.begin(), passwords.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &p : passwords)
-        if (!p.isEmpty())
-            text.replace(p, Mask);
     static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
-    return text.replace(breaks, QStringLiteral(" ")).trimmed();
+    return MaskSecrets(text, passwords).replace(breaks, QStringLiteral(" ")).trimmed();
 }
 
 // A server's or driver's text as one line of the report: its line breaks
@@ -445,7 +431,7 @@ ApplyReport Run::go()
         seedDefaults();
     OverlayPage(page, s_);
     FillAttachedSerialDefaults(s_);
-    const bool registerSsl = page.value(QLatin1String(ConsoleSection), QLatin1String(RegisterSslKey)) == Yes;
+    const bool registerSsl = IsYes(page.value(QLatin1String(ConsoleSection), QLatin1String(RegisterSslKey)));
     report_.librariesRequested = registerSsl;
     openPage(page, found, registerSsl);
 
@@ -461,7 +447,7 @@ ApplyReport Run::go()
         // A server category the common database does not list would be
         // stored empty, as the console's list would show none.
         const QString category = page.value(QStringLiteral("Common"), QStringLiteral("SvrCat"));
-        if (page_.sCommonConnected && !blank(category) && blank(page_.cmbServerCategory)) {
+        if (page_.sCommonConnected && !IsBlank(category) && IsBlank(page_.cmbServerCategory)) {
             QStringList codes;
             const PickList &categories = lists_.list("cmbServerCategory");
             for (int i = 0; i < categories.count(); ++i)
@@ -472,7 +458,7 @@ ApplyReport Run::go()
                             codes.isEmpty() ? QStringLiteral("none") : codes.join(QStringLiteral(", "))));
             return report_;
         }
-        if (warehousesLoaded_ && !blank(page_.edTillLoginWH) && page_.cmbWH.isEmpty())
+        if (warehousesLoaded_ && !IsBlank(page_.edTillLoginWH) && page_.cmbWH.isEmpty())
             report_.warnings.append(QStringLiteral("warehouse %1 is not a warehouse of company %2: stored empty")
                                         .arg(page_.edTillLoginWH, page_.edCO));
         if (!validate())

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -255,6 +256,7 @@ int main(int argc, char **argv)
     qmr::AppContext context(platform, dialogs, messageWindows);
     context.config = setup.config;
 
+    int code = 0;
     try {
         // The console first, so it is the main window; then the data modules.
         qmr::TfrmQMR000 console(context);
@@ -262,11 +264,18 @@ int main(int argc, char **argv)
         // Showing runs the opening first (the log-in); a refused operator
         // closes the console before it ever appears.
         console.show();
-        if (console.closed())
-            return 0;
-        return app.exec();
+        if (!console.closed())
+            code = app.exec();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "quorvex-registration: %s\n", e.what());
-        return 1;
+        code = 1;
     }
+    // The console has closed its sessions and written its files. A printer
+    // lookup stuck in the printing system past its time cannot be stopped;
+    // the process ends here rather than wait for it.
+    if (!platform.printerLookupEnded()) {
+        std::fflush(nullptr);
+        std::quick_exit(code);
+    }
+    return code;
 }

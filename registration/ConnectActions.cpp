@@ -14,11 +14,6 @@ namespace qmr {
 
 namespace {
 
-bool blank(const QString &text)
-{
-    return TrimBlanks(text).isEmpty();
-}
-
 // In the loaded driver lists each list shows its stored connector again, the
 // first entry when none is stored.
 void reselectConnectors(const WorkstationSettings &s, PageLists &lists)
@@ -28,7 +23,7 @@ void reselectConnectors(const WorkstationSettings &s, PageLists &lists)
                                                                {"cmbLocConnector", s.LocalConnector}};
     for (const auto &[control, code] : stored) {
         PickList &list = lists.list(control);
-        if (blank(code))
+        if (IsBlank(code))
             list.setCurrentIndex(0);
         else
             SelectComboItem(code, list, 1);
@@ -73,7 +68,7 @@ void forgetLogInDatabases(PageLists &lists)
 void ConnectCommon(RegistrationPage &page, WorkstationSettings &s, ConnectFace &face)
 {
     face.clearStatus();
-    if (blank(page.edCommonHost) || blank(page.edCommonDBName)) {
+    if (IsBlank(page.edCommonHost) || IsBlank(page.edCommonDBName)) {
         face.refuse(Connection::Common, QStringLiteral("Common Database Details Missing"));
         return;
     }
@@ -137,7 +132,7 @@ void ConnectCommon(RegistrationPage &page, WorkstationSettings &s, ConnectFace &
         failed(true);
         return;
     }
-    if (!blank(s.CommonSvrCat))
+    if (!IsBlank(s.CommonSvrCat))
         SelectComboItem(s.CommonSvrCat, categories, 1);
     if (!registered)
         face.warn(QStringLiteral("Quorvex Server not Registered"));
@@ -154,7 +149,7 @@ void ConnectDBHost(RegistrationPage &page, WorkstationSettings &s, const Default
     face.clearStatus();
     PageLists &lists = face.lists();
     page.sTillDBName = ComboColumnText(lists.list("cmbTillDBName"), 1);
-    if (blank(page.edTillHost) || blank(page.sTillDBName)) {
+    if (IsBlank(page.edTillHost) || IsBlank(page.sTillDBName)) {
         face.refuse(Connection::LogIn, QStringLiteral("Host Database Details NOT Set"));
         return;
     }
@@ -176,7 +171,7 @@ void ConnectDBHost(RegistrationPage &page, WorkstationSettings &s, const Default
         face.showNotConnected(Connection::LogIn);
         throw;
     }
-    if (!blank(page.edTillLoginWH))
+    if (!IsBlank(page.edTillLoginWH))
         SelectComboItem(page.edTillLoginWH, warehouses, 1);
     face.showConnected(Connection::LogIn, page.sTillDBName);
 }
@@ -184,7 +179,7 @@ void ConnectDBHost(RegistrationPage &page, WorkstationSettings &s, const Default
 void ConnectLocal(RegistrationPage &page, WorkstationSettings &s, ConnectFace &face)
 {
     face.clearStatus();
-    if (blank(page.edLocHost) || blank(page.edLocDBName)) {
+    if (IsBlank(page.edLocHost) || IsBlank(page.edLocDBName)) {
         face.refuse(Connection::Local, QStringLiteral("Local Database Details not Entered"));
         return;
     }
@@ -204,7 +199,7 @@ void OpenMachineRecord(const MachineRecord &record, RegistrationPage &page, Page
     page.edTillPswd = record.password;
     page.edCO = record.company;
     page.edBranch = record.branch;
-    if (!blank(record.connector))
+    if (!IsBlank(record.connector))
         SelectComboItem(record.connector, lists.list("cmbQVXConnector"), 1);
 }
 

@@ -12,18 +12,6 @@ namespace qmr {
 
 namespace {
 
-const QString Yes = QStringLiteral("Y");
-
-bool blank(const QString &text)
-{
-    return TrimBlanks(text).isEmpty();
-}
-
-bool isYesAnyCase(const QString &flag)
-{
-    return flag.compare(Yes, Qt::CaseInsensitive) == 0;
-}
-
 // The choose-only lists that the page keeps the shown text of.
 struct ListField {
     const char *control;
@@ -56,7 +44,7 @@ const ListField ListFields[] = {
 // value the opening keeps the list as it is.
 void selectTextIfSet(PickList &list, const QString &value)
 {
-    if (!blank(value))
+    if (!IsBlank(value))
         SelectComboItem(value, list, 0);
 }
 
@@ -108,38 +96,38 @@ void OpenStoredSettings(const WorkstationSettings &s, RegistrationPage &page)
         page.edCardDeviceSerialID.clear();
     }
     page.edCurrTillDBName = page.sTillDBName;
-    page.chkAllowDBConnect = page.sAllowDBConnect == Yes;
-    page.chkLocStandAloneTill = s.LocalStandAloneTill == Yes;
-    page.grpSignaturePad = s.SignPad == Yes;
+    page.chkAllowDBConnect = IsYes(page.sAllowDBConnect);
+    page.chkLocStandAloneTill = IsYes(s.LocalStandAloneTill);
+    page.grpSignaturePad = IsYes(s.SignPad);
 
-    page.grpCashGuard = s.DeviceActive == Yes;
+    page.grpCashGuard = IsYes(s.DeviceActive);
     page.edCGInitSettings = s.DeviceIni;
-    if (s.DeviceUseCP == Yes) {
+    if (IsYes(s.DeviceUseCP)) {
         page.rbCGComPort = true;
         page.edCGComPort = s.DeviceCP;
     }
-    if (s.DeviceUseIP == Yes) {
+    if (IsYes(s.DeviceUseIP)) {
         page.rbCGComPort = false;
         page.rbCGTcpIP = true;
         page.edCGIPAddress = s.DeviceIPAddr;
         page.edCGIPPort = s.DeviceIPPort;
     }
-    if (isYesAnyCase(s.RevmaxActive)) {
+    if (IsYesAnyCase(s.RevmaxActive)) {
         page.grpRevmax = true;
         page.edRevMaxURL = s.RevmaxURL;
     }
-    page.grpBiometrics = isYesAnyCase(s.BDActive);
+    page.grpBiometrics = IsYesAnyCase(s.BDActive);
 
     // The port lists also take typed text: a stored port stands as stored,
     // or as the entry of its code (a port typed by hand, COM12, is in none).
-    if (isYesAnyCase(s.PoleAttached)) {
+    if (IsYesAnyCase(s.PoleAttached)) {
         page.grpPoleDisplay = true;
-        const QString entry = blank(s.PolePort)
+        const QString entry = IsBlank(s.PolePort)
             ? QString()
             : ChosenEntry(DesignTimeEntries(QStringLiteral("cmbPolePort")), s.PolePort, 1);
         page.cmbPolePort = entry.isEmpty() ? s.PolePort : entry;
     }
-    if (isYesAnyCase(s.ScaleAttached)) {
+    if (IsYesAnyCase(s.ScaleAttached)) {
         page.grpScaleAttached = true;
         page.cmbScalePort = s.ScalePort;
     }
@@ -149,20 +137,20 @@ void SelectStoredEntries(const WorkstationSettings &s, PageLists &lists)
 {
     SelectStoredCode(lists.list("cmbServerCategory"), s.CommonSvrCat);
     SelectStoredCode(lists.list("cmbWH"), s.TillLoginWH);
-    if (s.SignPad == Yes && !s.SignPadType.isEmpty())
+    if (IsYes(s.SignPad) && !s.SignPadType.isEmpty())
         SelectComboItem(s.SignPadType, lists.list("cmbSignPadType"), 0);
-    if (!blank(s.BDDeviceCode))
+    if (!IsBlank(s.BDDeviceCode))
         SelectComboItem(s.BDDeviceCode, lists.list("cmbBDDevice"), 1);
     selectTextIfSet(lists.list("cmbTillAltPrinter1"), s.AltPrinter1);
     selectTextIfSet(lists.list("cmbTillAltPrinter2"), s.AltPrinter2);
     selectTextIfSet(lists.list("cmbTillAltPrinter3"), s.AltPrinter3);
-    if (isYesAnyCase(s.PoleAttached)) {
+    if (IsYesAnyCase(s.PoleAttached)) {
         selectTextIfSet(lists.list("cmbPoleBaudRate"), s.PoleBaudRate);
         selectTextIfSet(lists.list("cmbPoleByteSize"), s.PoleByteSize);
         selectTextIfSet(lists.list("cmbPoleStopBits"), s.PoleStopBits);
         selectTextIfSet(lists.list("cmbPoleParity"), s.PoleParity);
     }
-    if (isYesAnyCase(s.ScaleAttached)) {
+    if (IsYesAnyCase(s.ScaleAttached)) {
         selectTextIfSet(lists.list("cmbScaleBaudRate"), s.ScaleBaudRate);
         selectTextIfSet(lists.list("cmbScaleDataBits"), s.ScaleDataBits);
         selectTextIfSet(lists.list("cmbScaleStopBits"), s.ScaleStopBits);
@@ -192,9 +180,9 @@ void FillDefaultCredentials(RegistrationPage &page, const DefaultCredentials &de
                                                      {&page.edTillUser, &page.edTillPswd},
                                                      {&page.edLocUser, &page.edLocPswd}};
     for (const auto &[user, password] : boxes) {
-        if (blank(*user))
+        if (IsBlank(*user))
             *user = defaults.user;
-        if (blank(*password))
+        if (IsBlank(*password))
             *password = defaults.password;
     }
 }
@@ -240,7 +228,7 @@ QStringList BlankCredentials(const RegistrationPage &page)
         {"Local user", page.edLocUser},     {"Local password", page.edLocPswd}};
     QStringList blanks;
     for (const auto &[name, box] : boxes)
-        if (blank(box))
+        if (IsBlank(box))
             blanks.append(QString::fromLatin1(name));
     return blanks;
 }

@@ -1,5 +1,6 @@
 #include "registration/SettingsSteps.h"
 
+#include "core/TextRoutines.h"
 #include "core/WorkstationSettings.h"
 
 namespace qmr {
@@ -29,11 +30,6 @@ void scaleDefaults(WorkstationSettings &s)
     fallback(s.ScaleMachine, "Others");
 }
 
-bool isYesAnyCase(const QString &flag)
-{
-    return flag.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 void FillSerialDefaults(WorkstationSettings &s)
@@ -44,9 +40,9 @@ void FillSerialDefaults(WorkstationSettings &s)
 
 void FillAttachedSerialDefaults(WorkstationSettings &s)
 {
-    if (isYesAnyCase(s.PoleAttached))
+    if (IsYesAnyCase(s.PoleAttached))
         poleDefaults(s);
-    if (isYesAnyCase(s.ScaleAttached))
+    if (IsYesAnyCase(s.ScaleAttached))
         scaleDefaults(s);
 }
 

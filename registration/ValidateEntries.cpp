@@ -14,11 +14,6 @@ const QString No = QStringLiteral("N");
 constexpr int ConnectionsTab = 0;
 constexpr int DevicesTab = 1;
 
-bool blank(const QString &text)
-{
-    return TrimBlanks(text).isEmpty();
-}
-
 struct Run {
     RegistrationPage &p;
     WorkstationSettings &s;
@@ -75,7 +70,7 @@ void takeCredentialsAndLogInDatabase(Run &r)
 {
     FillDefaultCredentials(r.p, r.defaults);
     // No log-in database chosen in the list: the one stored stays.
-    if (blank(r.p.sTillDBName) && !blank(r.p.edCurrTillDBName))
+    if (IsBlank(r.p.sTillDBName) && !IsBlank(r.p.edCurrTillDBName))
         r.p.sTillDBName = r.p.edCurrTillDBName;
 }
 
@@ -157,36 +152,36 @@ const Step Steps[] = {
     {resetFields, {}},
     {takeCardDeviceType,
      {"device-serial", "Enter the Device Serial ID", "edCardDeviceSerialID", DevicesTab,
-      [](const Run &r) { return blank(r.p.edCardDeviceSerialID); }}},
+      [](const Run &r) { return IsBlank(r.p.edCardDeviceSerialID); }}},
     {takeCardDeviceIdAndTicks,
      {"common-driver", "Select the Common DB Connection Driver", "cmbCmnConnector", ConnectionsTab,
-      [](const Run &r) { return blank(r.p.sCmnConnector); }}},
+      [](const Run &r) { return IsBlank(r.p.sCmnConnector); }}},
     {takeLogInConnector,
      {"login-driver", "Select the Database Connection Driver", "cmbQVXConnector", ConnectionsTab,
-      [](const Run &r) { return blank(r.p.sQVXConnector); }}},
+      [](const Run &r) { return IsBlank(r.p.sQVXConnector); }}},
     {takeLocalConnector,
      {"local-driver", "Select the Local DB Connection Driver", "cmbLocConnector", ConnectionsTab,
-      [](const Run &r) { return blank(r.p.sLocConnector); }}},
+      [](const Run &r) { return IsBlank(r.p.sLocConnector); }}},
     {nullptr,
      {"common-host", "Enter the Common Database HOST Name", "edCommonHost", ConnectionsTab,
-      [](const Run &r) { return blank(r.p.edCommonHost); }}},
+      [](const Run &r) { return IsBlank(r.p.edCommonHost); }}},
     {nullptr,
      {"common-database", "Enter the Common Database Name", "edCommonDBName", ConnectionsTab,
-      [](const Run &r) { return blank(r.p.edCommonDBName); }}},
+      [](const Run &r) { return IsBlank(r.p.edCommonDBName); }}},
     {nullptr,
      {"login-host", "Enter the Default Till Log-In HOST Name", "edTillHost", ConnectionsTab,
-      [](const Run &r) { return blank(r.p.edTillHost); }}},
+      [](const Run &r) { return IsBlank(r.p.edTillHost); }}},
     // The log-in database's company and branch come with the database chosen
     // in the list: the list takes the focus for all three.
     {takeCredentialsAndLogInDatabase,
      {"login-database", "Enter the Default Till Database User Code", "cmbTillDBName", ConnectionsTab,
-      [](const Run &r) { return blank(r.p.sTillDBName); }}},
+      [](const Run &r) { return IsBlank(r.p.sTillDBName); }}},
     {nullptr,
      {"company", "Enter the Default Till Company", "cmbTillDBName", ConnectionsTab,
-      [](const Run &r) { return blank(r.p.edCO); }}},
+      [](const Run &r) { return IsBlank(r.p.edCO); }}},
     {nullptr,
      {"branch", "Enter the Default Till Branch", "cmbTillDBName", ConnectionsTab,
-      [](const Run &r) { return blank(r.p.edBranch); }}},
+      [](const Run &r) { return IsBlank(r.p.edBranch); }}},
     {takeDevicesAndPolePort,
      {"pole-port", "The Display Pole Port must be Entered", "cmbPolePort", DevicesTab,
       [](const Run &r) { return r.p.grpPoleDisplay && r.s.PolePort.isEmpty(); }}},

@@ -16,6 +16,10 @@ private slots:
     void comboColumnText();
     void padLeft_data();
     void padLeft();
+    void maskSecrets_data();
+    void maskSecrets();
+    void blankAndYes_data();
+    void blankAndYes();
 };
 
 void TestTextRoutines::textBeforeAfter_data()
@@ -116,6 +120,81 @@ void TestTextRoutines::padLeft()
     QFETCH(int, width);
     QFETCH(QString, expected);
     QCOMPARE(PadLeft(text, fill.at(0), width), expected);
+}
+
+void TestTextRoutines::maskSecrets_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("secrets");
+    QTest::addColumn<bool>("perChar");
+    QTest::addColumn<QString>("expected");
+
+    const QString conn = QStringLiteral(
+        "Provider Name=SQL Server;Server=h;Database=d;User ID=u;Password=%1;Login Prompt=False;Connect Timeout=0;");
+    QTest::newRow("one letter inside words stays")
+        << "Timeout expired" << QStringList{"x"} << false << "Timeout expired";
+    QTest::newRow("one letter standing alone")
+        << "Login failed: 'x' (x)" << QStringList{"x"} << false << "Login failed: '****' (****)";
+    QTest::newRow("short inside a word stays")
+        << "Unknown hostname" << QStringList{"host"} << false << "Unknown hostname";
+    QTest::newRow("long inside a word") << "user Chk#Quoted7-x and XChk#Quoted7Y" << QStringList{"Chk#Quoted7"} << false
+                                        << "user ****-x and X****Y";
+    QTest::newRow("connect-string value, one letter") << conn.arg("x") << QStringList{"x"} << true << conn.arg("#");
+    QTest::newRow("connect-string value holding ;")
+        << conn.arg("a;b=c") << QStringList{"a;b=c"} << true << conn.arg("#####");
+    QTest::newRow("connect-string value not known")
+        << "DRIVER={x};SERVER=h;UID=sa;PWD=Secret;" << QStringList{} << false << "DRIVER={x};SERVER=h;UID=sa;PWD=****;";
+    QTest::newRow("key in any case, blanks around =")
+        << "pwd = abc;Server=x" << QStringList{} << false << "pwd = ****;Server=x";
+    QTest::newRow("empty connect-string value") << conn.arg("") << QStringList{""} << true << conn.arg("");
+    QTest::newRow("several") << "'ab' then 'cd' then abcd" << QStringList{"ab", "cd"} << false
+                             << "'****' then '****' then abcd";
+    QTest::newRow("overlapping, longer first or not")
+        << "key Secret12345 and Secret123" << QStringList{"Secret123", "Secret12345"} << false << "key **** and ****";
+    QTest::newRow("one inside another") << "[passw0rd]" << QStringList{"w0r", "passw0rd"} << true << "[########]";
+    QTest::newRow("touching secrets as one")
+        << "(alpha1beta22)" << QStringList{"alpha1", "beta22"} << false << "(****)";
+    QTest::newRow("no secrets") << "nothing here" << QStringList{} << false << "nothing here";
+    QTest::newRow("empty secret") << "text" << QStringList{""} << false << "text";
+    QTest::newRow("empty text") << "" << QStringList{"x"} << false << "";
+    QTest::newRow("line breaks kept") << "first x\r\nPassword=p\nx last" << QStringList{"x"} << false
+                                      << "first ****\r\nPassword=****\n**** last";
+    QTest::newRow("case matters") << "X and x" << QStringList{"x"} << false << "X and ****";
+}
+
+void TestTextRoutines::maskSecrets()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, secrets);
+    QFETCH(bool, perChar);
+    QFETCH(QString, expected);
+    QCOMPARE(MaskSecrets(text, secrets, perChar ? SecretMask::HashPerChar : SecretMask::Stars), expected);
+}
+
+void TestTextRoutines::blankAndYes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("blank");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("yesAnyCase");
+    QTest::newRow("empty") << "" << true << false << false;
+    QTest::newRow("blanks and controls") << " \t\r\n " << true << false << false;
+    QTest::newRow("Y") << "Y" << false << true << true;
+    QTest::newRow("y") << "y" << false << false << true;
+    QTest::newRow("Y with blanks") << " Y" << false << false << false;
+    QTest::newRow("YES") << "YES" << false << false << false;
+    QTest::newRow("N") << "N" << false << false << false;
+}
+
+void TestTextRoutines::blankAndYes()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, blank);
+    QFETCH(bool, yes);
+    QFETCH(bool, yesAnyCase);
+    QCOMPARE(IsBlank(text), blank);
+    QCOMPARE(IsYes(text), yes);
+    QCOMPARE(IsYesAnyCase(text), yesAnyCase);
 }
 
 QTEST_GUILESS_MAIN(TestTextRoutines)
