@@ -86,6 +86,11 @@ void ConsoleConnectFace::showConnected(Connection connection, const QString &dat
         QCoreApplication::processEvents();
 }
 
+void ConsoleConnectFace::showNotConnected(Connection connection)
+{
+    connections_.showNotConnected(connection);
+}
+
 LookupRowSource ConsoleConnectFace::rows(Connection connection)
 {
     return SessionRows(context_, connection);

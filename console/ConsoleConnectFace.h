@@ -28,6 +28,7 @@ public:
     void failCheck(const SaveCheck &failure) override;
     void logIn(Connection connection, const ConnectionValues &values) override;
     void showConnected(Connection connection, const QString &database) override;
+    void showNotConnected(Connection connection) override;
     LookupRowSource rows(Connection connection) override;
     SystemErrorReport systemErrors() override;
     bool logInMaster(const ConnectionValues &values) override;

@@ -22,18 +22,25 @@
 #include "core/TextRoutines.h"
 #include "db/ErrorLog.h"
 #include "db/Sessions.h"
+#include "platform/FolderLock.h"
 #include "platform/Platform.h"
 #include "registration/ConnectActions.h"
 #include "registration/ConsoleReaders.h"
 #include "registration/SettingsSteps.h"
 #include "registration/ValidateEntries.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsFolderLock.h"
 #include "ui_TfrmQMR000.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QScopeGuard>
 
+#include <cerrno>
 #include <optional>
 
 namespace qmr {
@@ -43,6 +50,10 @@ namespace {
 const QString ErrorKind = QStringLiteral("Error");
 // In the SQL folder: the last action abandoned by a close during its wait.
 const QString AbandonedActionLog = QStringLiteral("QMR000-Abandoned.log");
+// Another writer's hold on the settings folder is asked after again this
+// often, and shown on panel 1 once it has lasted this long.
+constexpr int SettingsWaitPollMs = 100;
+constexpr qint64 SettingsWaitShownAfterMs = 200;
 
 } // namespace
 
@@ -275,7 +286,16 @@ void TfrmQMR000::openPages()
 bool TfrmQMR000::readSettings()
 {
     try {
-        return ReadSettingsFile();
+        const bool found = ReadSettingsFile();
+        if (found) {
+            openedFields_ = SettingsFileFields(context_.settings, false);
+        } else {
+            WorkstationSettings none;
+            ReadSettingsBytes(QByteArray(), none);
+            openedFields_ = SettingsFileFields(none, false);
+        }
+        shownFields_ = openedFields_;
+        return found;
     } catch (const SettingsFileError &e) {
         // The page keeps its defaults, and Save refuses until the file can be
         // read: otherwise those defaults would replace the real settings.
@@ -289,6 +309,7 @@ void TfrmQMR000::openStoredSettings()
 {
     WorkstationSettings &s = context_.settings;
     FillSerialDefaults(s);
+    shownFields_ = SettingsFileFields(s, false);
     OpenStoredSettings(s, page_);
     // The ticked groups first: their handlers give the lists their fallbacks,
     // which the stored entries then replace.
@@ -456,14 +477,70 @@ void TfrmQMR000::Save()
     }
 
     warnBlankCredentials();
-    if (!WriteRegistry(SettingsPageOf(page_)))
-        return;
+    SettingsMerge merge;
+    {
+        // One writer at a time from here to the write. The operator has had
+        // the page for minutes: what another program wrote meanwhile to keys
+        // this operator left alone is kept.
+        const QString driveC = context_.platform.driveCRoot();
+        const std::unique_ptr<SettingsFolderLock> lock = waitForSettingsFolder(driveC);
+        SettingsPage settingsPage = SettingsPageOf(page_);
+        WorkstationSettings onDisk;
+        if (ReadSettingsFile(driveC, onDisk))
+            merge = MergeOtherWriter(openedFields_, shownFields_, onDisk, settingsPage, s);
+        if (!WriteRegistry(driveC, settingsPage, s))
+            return;
+    }
+    if (!merge.overwritten.isEmpty())
+        context_.dialogs.messageBox(
+            QStringLiteral("Another program changed these settings after they were shown; saved with the values "
+                           "on screen:\r%1")
+                .arg(merge.overwritten.join(QStringLiteral(", "))));
 
     if (page_.chkRegSSL)
         RegisterSSLLibraries(context_.platform, s.AppFolder);
 
     ShowSystemMessage(QStringLiteral("This Machine is now registered to use the\r\rQ U O R V E X\r\rSystem"), 0);
     close();
+}
+
+std::unique_ptr<SettingsFolderLock> TfrmQMR000::waitForSettingsFolder(const QString &driveC)
+{
+    // The lock belongs to this thread (the write under it runs here too), so
+    // it is asked for without blocking, again and again, while the window
+    // stays alive and panel 1 says what it waits for.
+    QElapsedTimer waited;
+    waited.start();
+    const QString folder = SettingsFolderPath(driveC);
+    for (;;) {
+        try {
+            auto lock = std::make_unique<SettingsFolderLock>(driveC, 0);
+            if (waited.elapsed() >= SettingsWaitShownAfterMs)
+                ClearStatusPanel(*statusBar1_, 1);
+            return lock;
+        } catch (const SettingsFileError &) {
+            // Only a folder another writer holds is waited for; any other
+            // failure is the writer's to report at once.
+            const FolderLock busy(folder, 0);
+            if (busy.held() || busy.error() != ETIMEDOUT)
+                throw;
+            if (waited.elapsed() >= qint64(FolderLockWaitSeconds) * 1000)
+                throw SettingsFileError(
+                    QStringLiteral("Cannot write file \"%1\". Another program has been writing in the folder "
+                                   "\"%2\" for %3 s; try again when it has finished.")
+                        .arg(QDir::toNativeSeparators(SettingsFilePath(driveC)), QDir::toNativeSeparators(folder))
+                        .arg(FolderLockWaitSeconds));
+        }
+        if (waited.elapsed() >= SettingsWaitShownAfterMs)
+            ShowStatusMessage(QStringLiteral("Warn"),
+                              QStringLiteral("Waiting for another program writing in %1 \u2026 %2 s")
+                                  .arg(folder)
+                                  .arg(waited.elapsed() / 1000),
+                              *statusBar1_, 1);
+        QEventLoop idle;
+        QTimer::singleShot(SettingsWaitPollMs, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
 }
 
 bool TfrmQMR000::defaultCredentialsMissing() const

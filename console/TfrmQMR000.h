@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,8 @@ class TfrmQMR000;
 }
 
 namespace qmr {
+
+class SettingsFolderLock;
 
 class AppContext;
 class StatusBar;
@@ -110,6 +113,8 @@ private:
     void FormClose();
     bool defaultCredentialsMissing() const;
     void warnBlankCredentials();
+    // The settings folder's lock for Save, waited for with the window alive.
+    std::unique_ptr<SettingsFolderLock> waitForSettingsFolder(const QString &driveC);
 
     AppContext &context_;
     StatusBar *statusBar1_ = nullptr;
@@ -118,6 +123,13 @@ private:
     bool closing_ = false;
     OperatorGuard *guard_ = nullptr; // one action at a time, held closes, the waits shown
     QString unreadableSettingsFile_;
+    // The settings file's keys as the opening read them (the reader's
+    // defaults when there was no file): Save keeps what another writer
+    // changed since.
+    QStringList openedFields_;
+    // The same once the opening filled its own defaults in: what the page
+    // showed, against which the operator's changes are told.
+    QStringList shownFields_;
     std::unique_ptr<ConnStringMemos> memos_;
 };
 

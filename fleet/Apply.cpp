@@ -17,6 +17,7 @@
 #include "platform/Windows1252.h"
 #include "settings/MachineIdentity.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsFolderLock.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,6 +43,31 @@ QString masked(const QString &text, const QStringList &passwords)
     return MaskSecrets(text, passwords).replace(breaks, QStringLiteral(" ")).trimmed();
 }
 
+// A server's or driver's text as one line of the report: its line breaks
+// become ": " or a blank (a list's failure comes as "SQL Error Reading X" CR
+// cause) and any other control character shows as \xNN, so that no CR or NUL
+// reaches a terminal or a log through it.
+QString oneLine(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+    QString joined;
+    for (const QString &part : text.trimmed().split(breaks)) {
+        // A sentence that has ended is followed by a blank, a title by ": ".
+        if (!joined.isEmpty())
+            joined += QStringView(u".:;!?").contains(joined.back()) ? QStringLiteral(" ") : QStringLiteral(": ");
+        joined += part;
+    }
+    QString out;
+    out.reserve(joined.size());
+    for (const QChar c : joined) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            out += c;
+    }
+    return out;
+}
+
 // A log-in that failed: the report holds why; the connect action ends.
 struct NotConnected : std::runtime_error {
     NotConnected() : std::runtime_error("not connected") {}
@@ -63,7 +89,8 @@ QString connectionName(Connection connection)
 class Run {
 public:
     Run(const ApplyRequest &request, AppContext &context)
-        : request_(request), context_(context), s_(context.settings), lists_(context.platform.installedPrinters())
+        : request_(request), context_(context), s_(context.settings), printers_(context.platform.installedPrinters()),
+          lists_(printers_)
     {}
     ApplyReport go();
 
@@ -111,6 +138,7 @@ private:
     WorkstationSettings &s_;
     ApplyReport report_;
     RegistrationPage page_;
+    QStringList printers_;
     ValuePageLists lists_;
     QString storedPasswords_[3];
     std::unique_ptr<OdbcConnection> common_;
@@ -164,15 +192,19 @@ public:
         if (connection == Connection::LogIn)
             run_.warehousesLoaded_ = true;
     }
+    void showNotConnected(Connection) override {}
     LookupRowSource rows(Connection connection) override
     {
         OdbcConnection *opened = connection == Connection::Common ? run_.common_.get() : run_.login_.get();
         return [opened](const QString &sql) { return opened->open(sql); };
     }
+    // A list that could not be read completely would be stored as far as it
+    // was read (a server category emptied, a connector gone): the run refuses.
     SystemErrorReport systemErrors() override
     {
         return [this](const QString &errorNo, const QString &message, const QString &, const QString &routine) {
-            run_.report_.warnings.append(QStringLiteral("%1 (%2, %3)").arg(message.trimmed(), errorNo, routine));
+            run_.refuse(QStringLiteral("common database: %1 (%2, %3)")
+                            .arg(masked(oneLine(message), run_.passwords()), errorNo, routine));
         };
     }
     bool logInMaster(const ConnectionValues &values) override
@@ -181,7 +213,7 @@ public:
                                   false, false)
             != nullptr;
     }
-    void warn(const QString &text) override { run_.report_.warnings.append(text); }
+    void warn(const QString &text) override { run_.report_.warnings.append(oneLine(text)); }
     void showMasterTested() override {}
     void showListsLoaded() override {}
 
@@ -296,7 +328,7 @@ std::unique_ptr<OdbcConnection> Run::tryConnection(const QString &name, const QS
         c.state = ApplyConnection::Ok;
     } catch (const SqlError &e) {
         c.state = ApplyConnection::Failed;
-        c.message = masked(e.text(), passwords());
+        c.message = masked(oneLine(e.text()), passwords());
         if (c.message.isEmpty())
             c.message = QStringLiteral("Unable to connect to the database server.");
         connection.reset();
@@ -333,7 +365,7 @@ void Run::connect()
     } catch (const NotConnected &) {
     }
     if (!common_) {
-        const QString why = QStringLiteral("not tested: the common database did not connect");
+        const QString why = QStringLiteral("the common database did not connect");
         notTried(QStringLiteral("master"), page_.edCommonHost, QStringLiteral("master"), why).required = false;
         notTried(QStringLiteral("login"), page_.edTillHost, wantedLogInDatabase_, why);
     } else {
@@ -341,7 +373,7 @@ void Run::connect()
             ConnectDBHost(page_, s_, defaults(), face);
         } catch (const NotConnected &) {
         } catch (const std::exception &e) {
-            refuse(QStringLiteral("login database: ") + masked(QString::fromUtf8(e.what()), passwords()));
+            refuse(QStringLiteral("login database: ") + masked(oneLine(QString::fromUtf8(e.what())), passwords()));
         }
     }
     try {
@@ -361,11 +393,29 @@ ApplyReport Run::go()
     try {
         page = ReadPageFile(request_.pagePath);
     } catch (const PageFileError &e) {
-        fail(e.text());
+        if (e.kind() == PageFileError::Unread)
+            fail(e.text());
+        else
+            refuse(e.text());
+        return report_;
+    }
+    // A value its list does not offer would be stored empty, or the list's
+    // first entry kept: a typo in a template must not clear a device's settings.
+    if (const QString outside = ValueOutsideItsList(page, printers_); !outside.isEmpty()) {
+        refuse(outside);
         return report_;
     }
 
     machineValues();
+    // One writer at a time from the read to the write: a registration that
+    // runs meanwhile merges over this one's result, or this one over its.
+    std::optional<SettingsFolderLock> lock;
+    try {
+        lock.emplace(request_.driveC);
+    } catch (const SettingsFileError &e) {
+        fail(masked(oneLine(e.text()), passwords()) + QStringLiteral(" Nothing was written."));
+        return report_;
+    }
     bool found = false;
     try {
         found = ReadSettingsFile(request_.driveC, s_);
@@ -394,6 +444,20 @@ ApplyReport Run::go()
             return report_;
         // Save checks the page as the connections left its lists.
         ReadLists(page_, lists_);
+        // A server category the common database does not list would be
+        // stored empty, as the console's list would show none.
+        const QString category = page.value(QStringLiteral("Common"), QStringLiteral("SvrCat"));
+        if (page_.sCommonConnected && !IsBlank(category) && IsBlank(page_.cmbServerCategory)) {
+            QStringList codes;
+            const PickList &categories = lists_.list("cmbServerCategory");
+            for (int i = 0; i < categories.count(); ++i)
+                if (const QString code = TrimBlanks(categories.itemText(i).section(u'-', 0, 0)); !code.isEmpty())
+                    codes.append(code);
+            refuse(QStringLiteral("Common.SvrCat: \"%1\" is not a server category of the common database; allowed: %2")
+                       .arg(oneLine(category.left(80)),
+                            codes.isEmpty() ? QStringLiteral("none") : codes.join(QStringLiteral(", "))));
+            return report_;
+        }
         if (warehousesLoaded_ && !IsBlank(page_.edTillLoginWH) && page_.cmbWH.isEmpty())
             report_.warnings.append(QStringLiteral("warehouse %1 is not a warehouse of company %2: stored empty")
                                         .arg(page_.edTillLoginWH, page_.edCO));
@@ -401,8 +465,13 @@ ApplyReport Run::go()
             return report_;
     } else {
         report_.warnings.append(QStringLiteral("connections not tested (--no-connect)"));
-        for (const char *name : {"common", "master", "login", "local"})
-            notTried(QLatin1String(name), QString(), QString(), QStringLiteral("--no-connect")).state =
+        const std::tuple<const char *, QString, QString> untested[] = {
+            {"common", page_.edCommonHost, page_.edCommonDBName},
+            {"master", page_.edCommonHost, QStringLiteral("master")},
+            {"login", page_.edTillHost, page_.sTillDBName},
+            {"local", page_.edLocHost, page_.edLocDBName}};
+        for (const auto &[name, host, database] : untested)
+            notTried(QLatin1String(name), host, database, QStringLiteral("--no-connect")).state =
                 ApplyConnection::Skipped;
     }
 
@@ -495,7 +564,7 @@ QString resultText(const ApplyCheck &c)
 void ApplyMessageWindows::systemError(const QString &errorNo, const QString &message, const QString &,
                                       const QString &routine)
 {
-    texts.append(QStringLiteral("%1 (%2, %3)").arg(message.trimmed(), errorNo, routine));
+    texts.append(QStringLiteral("%1 (%2, %3)").arg(oneLine(message), errorNo, routine));
 }
 
 ApplyReport RunApply(const ApplyRequest &request, AppContext &context)

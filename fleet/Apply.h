@@ -59,12 +59,13 @@ struct ApplyConnection {
 
 struct ApplyReport {
     QString settingsFile;
-    // 0 written or unchanged; 1 refused by a check, a connection or the
-    // library registration; 2 a page, gate or settings-file error.
+    // 0 written or unchanged; 1 refused by the page, a value outside its
+    // list, a check, a connection, a list read or the library registration;
+    // 2 a page that could not be read, the gate, or a settings-file error.
     int exitCode = 0;
     bool changed = false;
     QString error; // exit 2
-    QString refusal; // exit 1: the check's or the connection's text
+    QString refusal; // exit 1: the page's, the check's, the connection's or the list's text
     std::vector<ApplyCheck> checks;
     std::vector<ApplyConnection> connections;
     QStringList warnings;

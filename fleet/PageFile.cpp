@@ -3,6 +3,7 @@
 #include "core/TextRoutines.h"
 #include "core/WorkstationSettings.h"
 #include "fleet/TimedInput.h"
+#include "registration/PageLists.h"
 #include "platform/Windows1252.h"
 
 #include <QFile>
@@ -356,7 +357,8 @@ QByteArray readPageBytes(const QString &path, const QString &name)
         fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
             throw PageFileError(
-                QStringLiteral("%1: cannot be read (%2)").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+                QStringLiteral("%1: cannot be read (%2)").arg(name, QString::fromLocal8Bit(std::strerror(errno))),
+                PageFileError::Unread);
     }
     struct Closer {
         int fd;
@@ -377,7 +379,8 @@ QByteArray readPageBytes(const QString &path, const QString &name)
             throw PageFileError(
                 QStringLiteral("%1: the page did not come to its end within %2 (a FIFO or pipe whose writer never "
                                "came or never finished); nothing was written")
-                    .arg(name, InputTimeLimitText()));
+                    .arg(name, InputTimeLimitText()),
+                PageFileError::Unread);
         ssize_t n = -1;
         if (wait == InputWait::Ready) {
             const qsizetype room = PageSizeLimit + 1 - bytes.size();
@@ -387,7 +390,8 @@ QByteArray readPageBytes(const QString &path, const QString &name)
             continue;
         if (n < 0)
             throw PageFileError(
-                QStringLiteral("%1: cannot be read (%2)").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+                QStringLiteral("%1: cannot be read (%2)").arg(name, QString::fromLocal8Bit(std::strerror(errno))),
+                PageFileError::Unread);
         if (n == 0)
             return bytes;
         bytes.append(buffer, n);
@@ -404,7 +408,9 @@ QByteArray readPageBytes(const QString &path, const QString &name)
 
 } // namespace
 
-PageFileError::PageFileError(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
+PageFileError::PageFileError(const QString &text, Kind kind)
+    : std::runtime_error(text.toStdString()), text_(text), kind_(kind)
+{}
 
 bool PageValues::has(const QString &section, const QString &key) const
 {
@@ -459,6 +465,64 @@ PageValues ReadPageFile(const QString &path)
 {
     const QString name = path == QLatin1String(StandardInputPage) ? QStringLiteral("standard input") : path;
     return ParsePage(readPageBytes(path, name), name);
+}
+
+QString ValueOutsideItsList(const PageValues &page, const QStringList &printers)
+{
+    // Mode 0 matches an entry's whole text, mode 1 its code (the part before
+    // "-"), as the opening selects a stored value in each list.
+    struct ListKey {
+        const char *section;
+        const char *key;
+        const char *control;
+        int mode;
+    };
+    static const ListKey ListKeys[] = {
+        {"Till", "ScaleBaudRate", "cmbScaleBaudRate", 0},
+        {"Till", "ScaleDataBits", "cmbScaleDataBits", 0},
+        {"Till", "ScaleStopBits", "cmbScaleStopBits", 0},
+        {"Till", "ScaleParity", "cmbScaleParity", 0},
+        {"Till", "ScaleMachine", "cmbScaleMachine", 0},
+        {"Till", "SignPadType", "cmbSignPadType", 0},
+        {"Till", "CardDeviceType", nullptr, 0},
+        {"Till", "AltPrinter1", nullptr, 0},
+        {"Till", "AltPrinter2", nullptr, 0},
+        {"Till", "AltPrinter3", nullptr, 0},
+        {"Till", "PoleBaudRate", "cmbPoleBaudRate", 0},
+        {"Till", "PoleByteSize", "cmbPoleByteSize", 0},
+        {"Till", "PoleStopBits", "cmbPoleStopBits", 0},
+        {"Till", "PoleParity", "cmbPoleParity", 0},
+        {"HelpDevice", "BDDeviceCode", "cmbBDDevice", 1},
+    };
+    for (const ListKey &k : ListKeys) {
+        const QString section = QLatin1String(k.section);
+        const QString key = QLatin1String(k.key);
+        if (!page.has(section, key))
+            continue;
+        const QString value = page.value(section, key);
+        if (TrimBlanks(value).isEmpty())
+            continue;
+        QStringList entries;
+        if (k.control)
+            entries = DesignTimeEntries(QLatin1String(k.control));
+        else if (key.startsWith(QLatin1String("AltPrinter")))
+            entries = printers;
+        if (!k.control && !key.startsWith(QLatin1String("AltPrinter"))) {
+            // The card device's two options: "M" the MAC address, "S" a serial typed.
+            entries = {QStringLiteral("M"), QStringLiteral("S")};
+            if (entries.contains(value))
+                continue;
+        } else if (!ChosenEntry(entries, value, k.mode).isEmpty()) {
+            continue;
+        }
+        QStringList allowed;
+        for (const QString &e : entries)
+            allowed.append(k.mode == 1 ? TrimBlanks(e.section(u'-', 0, 0)) : e);
+        const QString offered = allowed.isEmpty() ? QStringLiteral("its list is empty (no printer is installed)")
+                                                  : QStringLiteral("allowed: ") + allowed.join(QStringLiteral(", "));
+        return QStringLiteral("%1.%2: \"%3\" is not an entry of its list; %4").arg(section, key, shown(value), offered);
+    }
+    return {};
 }
 
 void OverlayPage(const PageValues &page, WorkstationSettings &record)

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 namespace qmr {
@@ -18,11 +19,16 @@ struct WorkstationSettings;
 // line or key.
 class PageFileError : public std::runtime_error {
 public:
-    explicit PageFileError(const QString &text);
+    // Refused: the page was read and is no page (the run refuses it). Unread:
+    // it could not be read, or did not come to its end in time.
+    enum Kind { Refused, Unread };
+    explicit PageFileError(const QString &text, Kind kind = Refused);
     QString text() const { return text_; }
+    Kind kind() const { return kind_; }
 
 private:
     QString text_;
+    Kind kind_;
 };
 
 // Section "Console" holds what the console has besides the file's keys; its
@@ -61,6 +67,15 @@ PageValues ParsePage(const QByteArray &bytes, const QString &name);
 // when it cannot be read, does not end in time or is larger than
 // PageSizeLimit.
 PageValues ReadPageFile(const QString &path);
+
+// The first value of the page that its list on the console does not offer
+// (a baud rate, a parity, a scale machine, a signature-pad type, a
+// biometrics device code, an alternate printer of `printers`, the card
+// device type), compared as the console's lists compare: blanks around
+// either ignored, letter case not. The text names the key, the value (at most
+// 80 characters of it) and the entries allowed; empty when every value is
+// one. A blank value chooses nothing and is allowed.
+QString ValueOutsideItsList(const PageValues &page, const QStringList &printers);
 
 // Stores every value of the page's settings-file keys in the record field the
 // reader fills from that key; keys the reader does not keep (Format, FixIP,

@@ -55,11 +55,14 @@ const std::string usage =
                 "                     collector to FILE (replaced atomically)\n"
                 "  --apply FILE       register this workstation from a settings page (MSHelp16.cnf format\n"
                 "                     or --print-settings --json; - for standard input) with the console's\n"
-                "                     checks and tests: 0 written or unchanged, 1 refused, 2 usage, gate,\n"
-                "                     page or file error. A page that is empty, not text, holds a control\n"
-                "                     character or is over ")
+                "                     checks and tests. Exit 0 written or unchanged; 1 refused, nothing\n"
+                "                     written: a check, a connection or a list read failed, a value is\n"
+                "                     not an entry of its list, or the page is empty, not text, holds a\n"
+                "                     control character or is over ")
     + std::to_string(qmr::PageSizeLimit >> 20)
-    + " MiB is refused.\n"
+    + " MiB; 2 usage error, wrong operator\n"
+      "                     or password, input unread or late, settings file unreadable or\n"
+      "                     not written.\n"
       "  --operator CODE    with --apply: the operator code; its password of the day is read\n"
       "                     as one line from standard input (before a page given as -), or from\n"
       "                     descriptor N with --password-fd N. The password and the page must\n"

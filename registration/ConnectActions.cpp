@@ -8,6 +8,8 @@
 #include "registration/PageLists.h"
 #include "registration/ValidateEntries.h"
 
+#include <vector>
+
 namespace qmr {
 
 namespace {
@@ -28,6 +30,39 @@ void reselectConnectors(const WorkstationSettings &s, PageLists &lists)
     }
 }
 
+// What a list shows, to put back when the action that refills it fails.
+class ShownList {
+public:
+    explicit ShownList(PickList &list) : list_(list), current_(list.currentIndex())
+    {
+        entries_.reserve(size_t(list.count()));
+        for (int i = 0; i < list.count(); ++i)
+            entries_.push_back({list.itemText(i), {}});
+    }
+    void putBack()
+    {
+        list_.clear();
+        list_.addItems(entries_);
+        list_.setCurrentIndex(current_);
+    }
+
+private:
+    PickList &list_;
+    int current_;
+    std::vector<PickEntry> entries_;
+};
+
+// A log-in database list that the action could not read (again) offers
+// nothing: its entries would be those of a server that has just failed, and
+// choosing one would ask that server for its record. The stored database
+// stays in the page's own field, as at the opening.
+void forgetLogInDatabases(PageLists &lists)
+{
+    PickList &databases = lists.list("cmbTillDBName");
+    databases.clear();
+    databases.setCurrentIndex(-1);
+}
+
 } // namespace
 
 void ConnectCommon(RegistrationPage &page, WorkstationSettings &s, ConnectFace &face)
@@ -39,31 +74,68 @@ void ConnectCommon(RegistrationPage &page, WorkstationSettings &s, ConnectFace &
     }
     s.CommonConnector = StoredConnectorCode(page.cmbCmnConnector);
     TakeCommonConnection(page, s);
-    face.logIn(Connection::Common, {s.CommonConnector, s.CommonHost, s.CommonDBName, s.CommonUser, s.CommonPswd});
+    PageLists &lists = face.lists();
+    PickList *const drivers[] = {&lists.list("cmbCmnConnector"), &lists.list("cmbQVXConnector"),
+                                 &lists.list("cmbLocConnector")};
+    PickList &categories = lists.list("cmbServerCategory");
+    // A failure at any step ends the action with its one error window. The
+    // lists it could not read to their end show again what they showed
+    // before it (their stored entries with them, so that a Save writes back
+    // what the file held), and its labels come down.
+    ShownList shownDrivers[] = {ShownList(*drivers[0]), ShownList(*drivers[1]), ShownList(*drivers[2])};
+    ShownList shownCategories(categories);
+    const auto failed = [&](bool driversRead) {
+        if (!driversRead)
+            for (ShownList &shown : shownDrivers)
+                shown.putBack();
+        shownCategories.putBack();
+        face.showNotConnected(Connection::Common);
+    };
+    try {
+        face.logIn(Connection::Common, {s.CommonConnector, s.CommonHost, s.CommonDBName, s.CommonUser, s.CommonPswd});
+    } catch (...) {
+        forgetLogInDatabases(lists);
+        throw;
+    }
     page.sCommonConnected = true;
     face.showConnected(Connection::Common, s.CommonDBName);
 
-    // A read that fails is reported and the action goes on with the list as it was.
-    PageLists &lists = face.lists();
     const LookupRowSource rows = face.rows(Connection::Common);
-    const SystemErrorReport systemErrors = face.systemErrors();
-    PickList *const drivers[] = {&lists.list("cmbCmnConnector"), &lists.list("cmbQVXConnector"),
-                                 &lists.list("cmbLocConnector")};
-    ReadSQLDrivers(rows, systemErrors, drivers);
+    bool readFailed = false;
+    const SystemErrorReport reported = face.systemErrors();
+    const SystemErrorReport systemErrors = [&readFailed, reported](const QString &errorNo, const QString &message,
+                                                                   const QString &prgName, const QString &routine) {
+        readFailed = true;
+        reported(errorNo, message, prgName, routine);
+    };
+    if (!ReadSQLDrivers(rows, systemErrors, drivers)) {
+        forgetLogInDatabases(lists);
+        failed(false);
+        return;
+    }
     reselectConnectors(s, lists);
-    ReadDatabases(rows, systemErrors, lists.list("cmbTillDBName"), page.edTillHost, page.sTillDBName);
+    if (!ReadDatabases(rows, systemErrors, lists.list("cmbTillDBName"), page.edTillHost, page.sTillDBName)) {
+        forgetLogInDatabases(lists);
+        failed(true);
+        return;
+    }
 
     // The common server must know the suite: a failed master log-in is told
-    // to the operator, and the action goes on.
-    if (!face.logInMaster({s.CommonConnector, s.CommonHost, QStringLiteral("master"), s.CommonUser, s.CommonPswd}))
-        face.warn(QStringLiteral("Quorvex Server not Registered"));
+    // to the operator once the lists are read, and the action goes on.
+    const bool registered =
+        face.logInMaster({s.CommonConnector, s.CommonHost, QStringLiteral("master"), s.CommonUser, s.CommonPswd});
     face.showMasterTested();
 
-    PickList &categories = lists.list("cmbServerCategory");
     slc_LoadComboFrom(rows, systemErrors, s.SystemCode, QStringLiteral("vcSvrCategory"), categories,
                       QStringLiteral("N"), QString(), QString());
+    if (readFailed) {
+        failed(true);
+        return;
+    }
     if (!IsBlank(s.CommonSvrCat))
         SelectComboItem(s.CommonSvrCat, categories, 1);
+    if (!registered)
+        face.warn(QStringLiteral("Quorvex Server not Registered"));
     face.showListsLoaded();
 }
 
@@ -82,14 +154,23 @@ void ConnectDBHost(RegistrationPage &page, WorkstationSettings &s, const Default
         return;
     }
     page.sQVXConnector = StoredConnectorCode(page.cmbQVXConnector);
-    // The record keeps the stored log-in database; only the session gets the page's.
-    face.logIn(Connection::LogIn,
-               {page.sQVXConnector, page.edTillHost, page.sTillDBName, page.edTillUser, page.edTillPswd});
-    s.WorkCO = page.edCO;
-    s.WorkBranch = page.edBranch;
+    // A failure ends the action: the warehouse list shows again what it
+    // showed before (its stored entry with it) and the label comes down.
     PickList &warehouses = lists.list("cmbWH");
-    sld_LoadComboFrom(face.rows(Connection::LogIn), s, QStringLiteral("SysWH"), warehouses, QStringLiteral("*BLANK*"),
-                      QString(), QString(), QString());
+    ShownList shownWarehouses(warehouses);
+    try {
+        // The record keeps the stored log-in database; only the session gets the page's.
+        face.logIn(Connection::LogIn,
+                   {page.sQVXConnector, page.edTillHost, page.sTillDBName, page.edTillUser, page.edTillPswd});
+        s.WorkCO = page.edCO;
+        s.WorkBranch = page.edBranch;
+        sld_LoadComboFrom(face.rows(Connection::LogIn), s, QStringLiteral("SysWH"), warehouses,
+                          QStringLiteral("*BLANK*"), QString(), QString(), QString());
+    } catch (...) {
+        shownWarehouses.putBack();
+        face.showNotConnected(Connection::LogIn);
+        throw;
+    }
     if (!IsBlank(page.edTillLoginWH))
         SelectComboItem(page.edTillLoginWH, warehouses, 1);
     face.showConnected(Connection::LogIn, page.sTillDBName);

@@ -47,6 +47,9 @@ public:
     // string the session built is shown either way.
     virtual void logIn(Connection connection, const ConnectionValues &values) = 0;
     virtual void showConnected(Connection connection, const QString &database) = 0;
+    // The action failed after its log-in: what said it connected (and, for
+    // the common database, that its lists are loaded) comes down.
+    virtual void showNotConnected(Connection connection) = 0;
     // Where the reads of a connected database take their rows, and where a
     // failed read of the common database is reported.
     virtual LookupRowSource rows(Connection connection) = 0;
@@ -60,10 +63,15 @@ public:
 };
 
 // Connect-common: the common database, then its driver and log-in database
-// lists, the master test and the server categories.
+// lists, the master test and the server categories. A log-in that fails
+// throws (the face's text); a list that cannot be read is reported once
+// through the face's System Error report and ends the action, the lists it
+// did not read to their end showing what they showed before (the log-in
+// database list nothing: its entries would be a failed server's).
 void ConnectCommon(RegistrationPage &page, WorkstationSettings &s, ConnectFace &face);
 // Connect-DB-host: Save's checks, then the log-in database chosen in its list
-// and its warehouses.
+// and its warehouses. A failed log-in or warehouse read throws (its text),
+// the warehouse list showing what it showed before.
 void ConnectDBHost(RegistrationPage &page, WorkstationSettings &s, const DefaultCredentials &defaults,
                    ConnectFace &face);
 // Connect-local: the local till database.

@@ -12,11 +12,14 @@ namespace qmr {
 namespace {
 
 // Every read failure of the console's lists is one System Error, numbered as
-// the other database failures, naming the table and the console routine.
-void reportReadFailure(const SystemErrorReport &report, const char *table, const char *routine)
+// the other database failures, naming the table and the console routine, with
+// the server's or driver's reason on its own line as the lookup lists give it.
+void reportReadFailure(const SystemErrorReport &report, const char *table, const char *routine, const SqlError &cause)
 {
-    report(QStringLiteral("900001"), QStringLiteral("SQL Error Reading ") + QString::fromLatin1(table),
-           QString::fromLatin1(QueryModuleName), QString::fromLatin1(routine));
+    QString message = QStringLiteral("SQL Error Reading ") + QString::fromLatin1(table);
+    const QString reason = cause.text().trimmed();
+    message += QLatin1Char('\r') + (reason.isEmpty() ? QStringLiteral("No reason was given.") : reason);
+    report(QStringLiteral("900001"), message, QString::fromLatin1(QueryModuleName), QString::fromLatin1(routine));
 }
 
 std::unique_ptr<SqlRows> openRows(const LookupRowSource &source, const QString &sql)
@@ -83,8 +86,8 @@ bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &repo
         rows = openRows(source,
                         QStringLiteral("SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK) "
                                        "\r\n ORDER BY [SQLDriver]"));
-    } catch (const SqlError &) {
-        reportReadFailure(report, "vcSysSQLDrivers", "LoadSQLDrivers");
+    } catch (const SqlError &e) {
+        reportReadFailure(report, "vcSysSQLDrivers", "LoadSQLDrivers", e);
         return false;
     }
     // The old entries go once the statement has run, before the new ones are
@@ -112,11 +115,11 @@ bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &repo
             QString held[2];
             entries.append(CodeAndText(FieldView(*rows, driver, held[0]), FieldView(*rows, description, held[1])));
         }
-    } catch (const SqlError &) {
+    } catch (const SqlError &e) {
         // A read that fails part-way is reported as a failed read; the lists
         // keep the entries read before it.
         fill();
-        reportReadFailure(report, "vcSysSQLDrivers", "LoadSQLDrivers");
+        reportReadFailure(report, "vcSysSQLDrivers", "LoadSQLDrivers", e);
         return false;
     }
     fill();
@@ -131,8 +134,8 @@ bool ReadDatabases(const LookupRowSource &source, const SystemErrorReport &repor
         rows = openRows(source,
                         QStringLiteral("SELECT [DisplayName], [DBDbase], [DefCO], [DefBranch], [DBHost] "
                                        "\r\n FROM vcSettings WITH (NOLOCK)\r\n ORDER BY [DisplaySeq]"));
-    } catch (const SqlError &) {
-        reportReadFailure(report, "vcMachines", "LoadDatabases");
+    } catch (const SqlError &e) {
+        reportReadFailure(report, "vcMachines", "LoadDatabases", e);
         return false;
     }
     list.clear();
@@ -141,7 +144,7 @@ bool ReadDatabases(const LookupRowSource &source, const SystemErrorReport &repor
     // The entries go into the list in one step, those read before a failure too.
     std::vector<PickEntry> entries;
     entries.reserve(size_t(rows->rowCountHint()));
-    bool read = true;
+    std::optional<SqlError> failure;
     try {
         DatabaseColumns columns;
         while (rows->next()) {
@@ -156,16 +159,16 @@ bool ReadDatabases(const LookupRowSource &source, const SystemErrorReport &repor
             QString display = databaseDisplay(*rows, columns);
             entries.push_back({display, {display, std::move(database), std::move(host)}});
         }
-    } catch (const SqlError &) {
-        read = false;
+    } catch (const SqlError &e) {
+        failure = e;
     }
     // The result goes before the list takes the entries.
     rows.reset();
     list.addItems(std::move(entries));
     // Only a stored host and name pick an entry; the list itself picks none.
     list.setCurrentIndex(-1);
-    if (!read) {
-        reportReadFailure(report, "vcMachines", "LoadDatabases");
+    if (failure) {
+        reportReadFailure(report, "vcMachines", "LoadDatabases", *failure);
         return false;
     }
     selectDatabase(list, rememberedHost, rememberedDatabase);
@@ -198,8 +201,8 @@ bool ReadMachineRecord(const LookupRowSource &source, const SystemErrorReport &r
             found.branch = text("DefBranch");
             record = std::move(found);
         }
-    } catch (const SqlError &) {
-        reportReadFailure(report, "vcMachines", "GetMachineInfo");
+    } catch (const SqlError &e) {
+        reportReadFailure(report, "vcMachines", "GetMachineInfo", e);
         return false;
     }
     return true;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -1025,6 +1026,81 @@ QStringList SettingsFileLines(const SettingsPage &page, const WorkstationSetting
     for (const Entry &e : fileEntries(page, record))
         lines.append(lineOf(e));
     return lines;
+}
+
+namespace {
+
+// Where the writer takes a key that the page gives (the rest come from the record).
+QString *pageSource(SettingsPage &p, const QString &section, const QString &key)
+{
+    const std::tuple<const char *, const char *, QString SettingsPage::*> sources[] = {
+        {"Common", "Connector", &SettingsPage::sCmnConnector},
+        {"Common", "Host", &SettingsPage::edCommonHost},
+        {"Common", "User", &SettingsPage::edCommonUser},
+        {"Common", "Pswd", &SettingsPage::edCommonPswd},
+        {"Common", "DBName", &SettingsPage::edCommonDBName},
+        {"Common", "SvrCat", &SettingsPage::cmbServerCategory},
+        {"Local", "Connector", &SettingsPage::sLocConnector},
+        {"Local", "Host", &SettingsPage::edLocHost},
+        {"Local", "User", &SettingsPage::edLocUser},
+        {"Local", "Pswd", &SettingsPage::edLocPswd},
+        {"Local", "DBName", &SettingsPage::edLocDBName},
+        {"Local", "StandAloneTill", &SettingsPage::sStandAlone},
+        {"Till", "Connector", &SettingsPage::sQVXConnector},
+        {"Till", "Host", &SettingsPage::edTillHost},
+        {"Till", "User", &SettingsPage::edTillUser},
+        {"Till", "Pswd", &SettingsPage::edTillPswd},
+        {"Till", "DBName", &SettingsPage::sTillDBName},
+        {"Till", "Company", &SettingsPage::edCO},
+        {"Till", "Branch", &SettingsPage::edBranch},
+        {"Till", "AllowDBConnect", &SettingsPage::sAllowDBConnect},
+        {"Till", "Kestrix", &SettingsPage::edKestrix},
+    };
+    for (const auto &[sec, k, field] : sources)
+        if (section == QLatin1String(sec) && key == QLatin1String(k))
+            return &(p.*field);
+    return nullptr;
+}
+
+} // namespace
+
+SettingsMerge MergeOtherWriter(const QStringList &fileFields, const QStringList &shownFields,
+                               const WorkstationSettings &onDisk, SettingsPage &page, WorkstationSettings &record)
+{
+    SettingsMerge merge;
+    const QList<Entry> written = fileEntries(page, record);
+    qsizetype row = -1; // the row of SettingsFileFields
+    for (const KeyDef &k : KeyTable) {
+        if (!k.field)
+            continue;
+        ++row;
+        const QString section = QLatin1String(k.section);
+        const QString key = TrimBlanks(QLatin1String(k.key));
+        const auto entry = std::find_if(written.cbegin(), written.cend(), [&](const Entry &e) {
+            return e.key && section == QLatin1String(e.section) && key == QLatin1String(e.key);
+        });
+        if (entry == written.cend())
+            continue;
+        // Compared as the reader gives them back: trimmed. "Section.Key=value":
+        // the value is all after the key's "=".
+        const QString read = fileFields.value(row).section(u'=', 1);
+        const QString shown = shownFields.value(row).section(u'=', 1);
+        const QString other = onDisk.*(k.field);
+        const QString mine = profileTrimmed(entry->value);
+        if (other == read || other == mine)
+            continue;
+        const QString name = section + u'.' + key;
+        if (mine != shown) {
+            merge.overwritten.append(name);
+            continue;
+        }
+        merge.kept.append(name);
+        if (QString *source = pageSource(page, section, key))
+            *source = other;
+        else
+            record.*(k.field) = other;
+    }
+    return merge;
 }
 
 bool WriteRegistry(const QString &driveCRoot, const SettingsPage &page, const WorkstationSettings &record)

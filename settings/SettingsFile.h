@@ -115,6 +115,24 @@ private:
 // The 65 lines of the settings file, as written (without line ends).
 QStringList SettingsFileLines(const SettingsPage &page, const WorkstationSettings &record);
 
+// A Save over a settings file that another writer changed after this one
+// read it: what another writer changed is kept where this one left the key
+// as it found it; where both changed a key, this writer's value stands.
+struct SettingsMerge {
+    QStringList kept; // "Section.Key" another writer changed, kept
+    QStringList overwritten; // "Section.Key" both changed: this writer's value written
+};
+// Merges into what the writer would write from `page` and `record`:
+// `fileFields` is SettingsFileFields (passwords shown) of the file as this
+// writer read it (of the reader's defaults for a file that did not exist),
+// `shownFields` of the record once the writer had filled its own defaults in
+// (what its page showed), `onDisk` the file as it is now. A key differs on
+// disk from `fileFields`: another writer changed it; the page's value differs
+// from `shownFields`: this writer did. Call it under the settings folder's
+// lock (SettingsFolderLock), with the write that follows.
+SettingsMerge MergeOtherWriter(const QStringList &fileFields, const QStringList &shownFields,
+                               const WorkstationSettings &onDisk, SettingsPage &page, WorkstationSettings &record);
+
 // Writes the settings file under `driveCRoot` from the page and the record.
 // Returns false after showing the System Error window when no Program Files
 // folder exists ("Windows Folders NOT Set") or the settings folder cannot be

@@ -8,6 +8,8 @@
 #include "console/ConnectionsPage.h"
 #include "console/TfrmQMR000.h"
 #include "core/AppContext.h"
+#include "core/TextRoutines.h"
+#include "core/WorkstationSettings.h"
 #include "settings/SettingsFile.h"
 #include "support/ConsoleAccess.h"
 #include "support/OperatorHands.h"
@@ -24,11 +26,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <stdexcept>
@@ -487,40 +491,188 @@ private slots:
         QVERIFY(combo("cmbServerCategory")->count() > 1);
     }
 
-    void loaderFailuresAreReportedAndTheActionGoesOn_data()
+    // A registered till: a failure at any step of connect-common (after one
+    // that worked) or of connect-DB-host ends the action with one window
+    // that names what failed and why, takes down the action's labels, and
+    // leaves the lists such that Save writes back what the file held.
+    void failureMidwayLosesNothing_data()
     {
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("list");
-        QTest::addColumn<int>("entries"); // what the list holds afterwards
-        QTest::newRow("drivers refused") << "error=208|FROM vcSysSQLDrivers"
-                                         << "900001|SQL Error Reading vcSysSQLDrivers|LoadSQLDrivers"
-                                         << "cmbCmnConnector" << 11; // the opening's entries
-        QTest::newRow("drivers cut after 2 rows") << "rows=2|FROM vcSysSQLDrivers"
-                                                  << "900001|SQL Error Reading vcSysSQLDrivers|LoadSQLDrivers"
-                                                  << "cmbCmnConnector" << 3;
-        QTest::newRow("log-in databases cut after 1 row") << "rows=1|FROM vcSettings"
-                                                          << "900001|SQL Error Reading vcMachines|LoadDatabases"
-                                                          << "cmbTillDBName" << 1;
+        QTest::addColumn<QString>("action"); // "common" or "dbhost"
+        QTest::addColumn<QString>("faults"); // sandbox fault rules, ";" between them
+        QTest::addColumn<QString>("window"); // "System Error" or "error box"
+        QTest::addColumn<QString>("shown"); // what the one window begins with
+        QTest::addColumn<QString>("cause"); // and the reason it carries
+        QTest::addColumn<bool>("databasesLeft"); // the log-in database list still offers entries
+        const QString deadlock = QStringLiteral("Transaction was deadlocked.");
+        QTest::newRow("drivers refused") << "common"
+                                         << "error=208|FROM vcSysSQLDrivers|Invalid object name."
+                                         << "System Error"
+                                         << "SQL Error Reading vcSysSQLDrivers"
+                                         << "Invalid object name." << false;
+        QTest::newRow("drivers cut after 2 rows") << "common"
+                                                  << "rows=2:1205|FROM vcSysSQLDrivers|" + deadlock << "System Error"
+                                                  << "SQL Error Reading vcSysSQLDrivers" << deadlock << false;
+        QTest::newRow("log-in databases cut after 1 row") << "common"
+                                                          << "rows=1:1205|FROM vcSettings|" + deadlock << "System Error"
+                                                          << "SQL Error Reading vcMachines" << deadlock << false;
+        QTest::newRow("server categories deadlocked") << "common"
+                                                      << "error=1205|vcSvrCategory|" + deadlock << "System Error"
+                                                      << "SQL Error Reading vcSvrCategory" << deadlock << true;
+        QTest::newRow("server categories cut after 1 row") << "common"
+                                                           << "rows=1:1205|vcSvrCategory|" + deadlock << "System Error"
+                                                           << "SQL Error Reading vcSvrCategory" << deadlock << true;
+        QTest::newRow("master and server categories")
+            << "common"
+            << "error=4060|@login master|Cannot open master.;error=208|vcSvrCategory|Invalid object name."
+            << "System Error"
+            << "SQL Error Reading vcSvrCategory"
+            << "Invalid object name." << true;
+        // The server gone in the middle of a read: the driver's reason, whatever its words.
+        QTest::newRow("connection lost reading the log-in databases") << "common"
+                                                                      << "drop|FROM vcSettings"
+                                                                      << "System Error"
+                                                                      << "SQL Error Reading vcMachines"
+                                                                      << "*" << false;
+        QTest::newRow("connection lost reading the server categories") << "common"
+                                                                       << "drop|vcSvrCategory"
+                                                                       << "System Error"
+                                                                       << "SQL Error Reading vcSvrCategory"
+                                                                       << "*" << true;
+        QTest::newRow("common log-in") << "common"
+                                       << "error=18456|@login QVXCommon|Login failed for this user."
+                                       << "error box"
+                                       << "DataUCMN.CommonConnect"
+                                       << "Login failed for this user." << false;
+        QTest::newRow("log-in database log-in") << "dbhost"
+                                                << "error=18456|@login QVXCompany01|Login failed for this user."
+                                                << "error box"
+                                                << "DataUQVX.QuorvexConnect"
+                                                << "Login failed for this user." << true;
+        QTest::newRow("warehouses cut after 1 row")
+            << "dbhost"
+            << "rows=1:1205|SYSWH|" + deadlock << "error box"
+            << "[SysLoadData.sld_LoadCombo] SQL Error reading object" << deadlock << true;
     }
-    void loaderFailuresAreReportedAndTheActionGoesOn()
+    void failureMidwayLosesNothing()
     {
-        QFETCH(QString, fault);
+        QFETCH(QString, action);
+        QFETCH(QString, faults);
+        QFETCH(QString, window);
         QFETCH(QString, shown);
-        QFETCH(QString, list);
-        QFETCH(int, entries);
-        open();
-        pointAtSandbox();
-        QVERIFY(server_.addFault(fault));
-        queueSystemError();
+        QFETCH(QString, cause);
+        QFETCH(bool, databasesLeft);
+        const QString host = server_.server();
+        const QString user = SandboxServer::demoUser();
+        const QString pswd = SandboxServer::demoPassword();
+        const QByteArray stored = crlf({"[System]",
+                                        "Format=A",
+                                        "[Common]",
+                                        "Connector=SQLOLEDB.1",
+                                        "Host=" + host,
+                                        "User=" + user,
+                                        "Pswd=" + pswd,
+                                        "DBName=QVXCommon",
+                                        "SvrCat=PRD",
+                                        "[Local]",
+                                        "Connector=SQLOLEDB",
+                                        "Host=" + host,
+                                        "User=" + user,
+                                        "Pswd=" + pswd,
+                                        "DBName=QVXTill",
+                                        "StandAloneTill=Y",
+                                        "[Till]",
+                                        "Connector=MSOLEDBSQL",
+                                        "Host=" + host,
+                                        "User=" + user,
+                                        "Pswd=" + pswd,
+                                        "DBName=QVXCompany01",
+                                        "AllowDBConnect=Y",
+                                        "Company=01",
+                                        "Branch=HO",
+                                        "Kestrix=7",
+                                        "TillLoginWH=HO2",
+                                        "CardDeviceType=M",
+                                        "CardDeviceID=00-1A-2B-3C-4D-5E",
+                                        "PoleAttached=N",
+                                        "PoleBaudRate=9600",
+                                        "PoleByteSize=8",
+                                        "PoleStopBits=ONESTOPBIT",
+                                        "PoleParity=None",
+                                        "ScaleAttached=N",
+                                        "SignPad=N",
+                                        "[HelpDevice]",
+                                        "DeviceActive=N",
+                                        "DeviceUseCP=N",
+                                        "DeviceUseIP=N",
+                                        "RevmaxActive=N",
+                                        "BDActive=N"});
+        installSettings(stored);
+        openOnScreen();
+        // The operator's own change, the one difference Save may make.
+        qmr::test::TypeInto(edit("edKestrix"), QStringLiteral("8"));
+        // A connect that works first: its lists are what a failure must not leave behind.
         press("btnConnectCommon");
-        QCOMPARE(systemErrors_, QStringList{shown});
+        QVERIFY(combo("cmbTillDBName")->count() > 1);
+        QCOMPARE(combo("cmbServerCategory")->currentText(), QStringLiteral("PRD - Production Server"));
+        QStringList warehouses;
+        int warehouse = -1;
+        if (action == u"dbhost") {
+            chooseLogInDatabase(QStringLiteral("QVXCompany01"));
+            press("btnConnectDBHost");
+            QVERIFY(find<QLabel>("lblTillDBStatus")->isVisibleTo(window_.get()));
+            for (int i = 0; i < combo("cmbWH")->count(); ++i)
+                warehouses.append(combo("cmbWH")->itemText(i));
+            warehouse = combo("cmbWH")->currentIndex();
+            QVERIFY(warehouse > 0);
+        }
         QCOMPARE(test_->dialogs.errorBoxes, QStringList());
-        QVERIFY(Console::commonConnected(*window_));
-        QVERIFY(combo("cmbServerCategory")->count() > 1);
-        QCOMPARE(combo("cmbTillDBName")->currentIndex(), -1);
-        // What was read before the failure stays in the list.
-        QCOMPARE(combo(qPrintable(list))->count(), entries);
+        QCOMPARE(test_->dialogs.messageBoxes, QStringList());
+
+        for (const QString &fault : faults.split(u';'))
+            QVERIFY(server_.addFault(fault));
+        if (window == u"System Error")
+            queueSystemError();
+        press(action == u"common" ? "btnConnectCommon" : "btnConnectDBHost");
+        QVERIFY(server_.clearFaults());
+        // One window, naming what failed and why.
+        const QStringList windows = systemErrors_ + test_->dialogs.errorBoxes + test_->dialogs.messageBoxes;
+        QCOMPARE(windows.size(), 1);
+        const QString text =
+            window == u"System Error" ? systemErrors_.value(0).section(u'|', 1, 1) : test_->dialogs.errorBoxes.value(0);
+        const bool reasoned = cause == u"*" ? !TrimBlanks(text.mid(shown.size())).isEmpty() : text.contains(cause);
+        QVERIFY2(text.startsWith(shown) && reasoned, qPrintable(windows.join(u'|')));
+        // The action's labels come down.
+        if (action == u"common") {
+            for (const char *label : {"lblCOmmonStatus", "lblConnecting", "lblMaster"})
+                QVERIFY2(!find<QLabel>(label)->isVisibleTo(window_.get()), label);
+        } else {
+            QVERIFY(!find<QLabel>("lblTillDBStatus")->isVisibleTo(window_.get()));
+            QStringList after;
+            for (int i = 0; i < combo("cmbWH")->count(); ++i)
+                after.append(combo("cmbWH")->itemText(i));
+            QCOMPARE(after, warehouses);
+            QCOMPARE(combo("cmbWH")->currentIndex(), warehouse);
+        }
+        QCOMPARE(combo("cmbTillDBName")->count() > 0, databasesLeft);
+        QCOMPARE(combo("cmbServerCategory")->currentText().section(u'-', 0, 0).trimmed(), QStringLiteral("PRD"));
+
+        // Save writes back what the file held, and the operator's change.
+        QString registered;
+        queueSystemMessage(&registered);
+        window_->setFocus();
+        QTest::keyClick(window_.get(), Qt::Key_F10);
+        QCOMPARE(registered, RegisteredText);
+        WorkstationSettings before;
+        ReadSettingsBytes(stored, before);
+        QFile saved(settingsFile());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        WorkstationSettings after;
+        ReadSettingsBytes(saved.readAll(), after);
+        QStringList expected = SettingsFileFields(before, false);
+        expected.replaceInStrings(QStringLiteral("Till.Kestrix=7"), QStringLiteral("Till.Kestrix=8"));
+        const QStringList written = SettingsFileFields(after, false);
+        for (qsizetype i = 0; i < written.size(); ++i)
+            QCOMPARE(written[i], expected.value(i));
     }
 
     void connectFailures_data()
@@ -682,7 +834,8 @@ private slots:
         edit("edCO")->setText(QStringLiteral("KEEP"));
         queueSystemError();
         chooseLogInDatabase(QStringLiteral("QVXCompany01"));
-        QCOMPARE(systemErrors_, QStringList{"900001|SQL Error Reading vcMachines|GetMachineInfo"});
+        QCOMPARE(systemErrors_,
+                 QStringList{"900001|SQL Error Reading vcMachines\rSandbox fault: error 208.|GetMachineInfo"});
         QCOMPARE(edit("edCO")->text(), QStringLiteral("KEEP"));
         QCOMPARE(Console::tillDBName(*window_), QStringLiteral("QVXCompany01"));
     }
@@ -929,6 +1082,65 @@ private slots:
             QCOMPARE(pair.section(u'=', 0, 0) + u'=' + fileValue(pair.section(u'=', 0, 0)), pair);
     }
 
+    // The operator keeps the console open while another program registers
+    // the till: Save keeps that program's change to a key the operator left
+    // alone, writes the operator's own changes over it, and names a key both
+    // changed. With another writer holding the settings folder, Save waits
+    // with the window alive and says so on panel 1.
+    void saveKeepsAnotherWritersChange()
+    {
+        installAllDevices();
+        openOnScreen();
+        qmr::test::TypeInto(edit("edKestrix"), QStringLiteral("12"));
+        qmr::test::TypeInto(edit("edBranch"), QStringLiteral("CPT"));
+        QStringList lines = fileLines();
+        lines.replaceInStrings(QStringLiteral("DeviceIni=INI"), QStringLiteral("DeviceIni=OTHER"));
+        lines.replaceInStrings(QStringLiteral("Branch=HO"), QStringLiteral("Branch=JHB"));
+        // A key the file lacked and the console showed with its own default.
+        lines.replaceInStrings(QStringLiteral("PoleBaudRate=4800"),
+                               QStringLiteral("PoleBaudRate=9600\r\nPoleByteSize=7"));
+        installSettings(crlf(lines));
+
+        // Another program holds the folder until panel 1 has shown the wait
+        // (flock holds it while cat runs, and cat ends with its input).
+        QProcess holder;
+        holder.start(QStringLiteral("flock"),
+                     {QStringLiteral("-o"), driveC_->path() + SettingsDir, QStringLiteral("cat")});
+        QVERIFY(holder.waitForStarted());
+        QStringList waitsShown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!panel1().isEmpty()) {
+                waitsShown.append(panel1());
+                if (window_->isVisible())
+                    holder.closeWriteChannel();
+            }
+        });
+        QTest::qWait(300); // let flock take the folder first
+        watch.start(50);
+        QString shown;
+        queueSystemMessage(&shown);
+        press("btnSave");
+        watch.stop();
+        holder.closeWriteChannel();
+        holder.waitForFinished();
+        QCOMPARE(holder.state(), QProcess::NotRunning);
+        QVERIFY2(!waitsShown.isEmpty()
+                     && waitsShown.first().startsWith(QStringLiteral("Waiting for another program "
+                                                                     "writing in ")),
+                 qPrintable(waitsShown.join(u'|')));
+        QCOMPARE(test_->dialogs.errorBoxes, QStringList());
+        QCOMPARE(test_->dialogs.messageBoxes,
+                 QStringList{"Another program changed these settings after they were shown; saved with the values "
+                             "on screen:\rTill.Branch"});
+        QCOMPARE(shown, RegisteredText);
+        QCOMPARE(fileValue(QStringLiteral("DeviceIni")), QStringLiteral("OTHER"));
+        QCOMPARE(fileValue(QStringLiteral("PoleBaudRate")), QStringLiteral("9600"));
+        QCOMPARE(fileValue(QStringLiteral("PoleByteSize")), QStringLiteral("7"));
+        QCOMPARE(fileValue(QStringLiteral("Branch")), QStringLiteral("CPT"));
+        QCOMPARE(fileValue(QStringLiteral("Kestrix")), QStringLiteral("12"));
+    }
+
     // Save's last steps in order: the settings file, the library registration
     // (when its box is ticked), then the closing message. A registration that
     // fails leaves the file written and shows no message.
@@ -1057,10 +1269,9 @@ private slots:
         // status line (no log-in database chosen); nothing crashed or hung.
         QCOMPARE(test_->dialogs.errorBoxes.size(), 2);
         QVERIFY(!panel1().isEmpty());
-        // The failed reconnect left no common session: the lookup reports that.
-        queueSystemError();
-        chooseLogInDatabase(QStringLiteral("QVXCompany01"));
-        QCOMPARE(systemErrors_, QStringList{"900001|SQL Error Reading vcMachines|GetMachineInfo"});
+        // The failed reconnect left no log-in database of the earlier
+        // session to choose from.
+        QCOMPARE(combo("cmbTillDBName")->count(), 0);
         test_->dialogs.errorBoxes.clear();
         for (const char *name : {"edCO", "edBranch", "edTillPswd"})
             edit(name)->setText(text);

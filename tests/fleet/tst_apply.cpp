@@ -374,6 +374,7 @@ private slots:
         TestContext test(false);
         test.platform.driveC = driveC;
         test.platform.programDir = driveC + QStringLiteral("/prog/");
+        test.platform.printers = {QStringLiteral("Kitchen")};
         ApplyRequest request;
         request.driveC = driveC;
         request.pagePath = writePage(profileText(page));
@@ -531,9 +532,179 @@ private slots:
         QFETCH(QString, error);
         const QString driveC = newDriveC();
         const ApplyReport report = apply(driveC, page, false);
-        QCOMPARE(report.exitCode, 2);
-        QVERIFY2(report.error.contains(error), qPrintable(report.error));
+        QCOMPARE(report.exitCode, 1);
+        QVERIFY2(report.refusal.contains(error), qPrintable(report.refusal));
         QVERIFY(!QFile::exists(settingsFile(driveC)));
+    }
+
+    // What would store a setting other than the page meant, or empty, is
+    // refused on a registered till: exit 1, the reason named, the file as it was.
+    void nothingLost_data()
+    {
+        QTest::addColumn<QString>("key"); // "Section.Key" of the page, or empty
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("fault"); // a sandbox fault rule for the run, or empty
+        QTest::addColumn<QString>("reason");
+        const QString notListed = QStringLiteral("\" is not an entry of its list; allowed: ");
+        QTest::newRow("pole baud rate") << "Till.PoleBaudRate"
+                                        << "192000"
+                                        << ""
+                                        << "Till.PoleBaudRate: \"192000" + notListed
+                + "2400, 4800, 9600, 14400, 19200, 38400";
+        QTest::newRow("pole parity in lower case")
+            << "Till.PoleParity"
+            << "none"
+            << ""
+            << "Till.PoleParity: \"none" + notListed + "None, Odd, Even, Mark, Space";
+        QTest::newRow("pole stop bits") << "Till.PoleStopBits"
+                                        << "1"
+                                        << ""
+                                        << "Till.PoleStopBits: \"1" + notListed
+                + "ONESTOPBIT, ONE5STOPBITS, TWOSTOPBITS";
+        QTest::newRow("scale machine") << "Till.ScaleMachine"
+                                       << "Slicer"
+                                       << ""
+                                       << "Till.ScaleMachine: \"Slicer" + notListed + "Slitter, Others";
+        QTest::newRow("signature pad") << "Till.SignPadType"
+                                       << "TOPAZ"
+                                       << ""
+                                       << "Till.SignPadType: \"TOPAZ" + notListed + "EPAD, WACOM";
+        QTest::newRow("biometrics code") << "HelpDevice.BDDeviceCode"
+                                         << "03"
+                                         << ""
+                                         << "HelpDevice.BDDeviceCode: \"03" + notListed + "01, 02";
+        QTest::newRow("printer") << "Till.AltPrinter2"
+                                 << "Kitchn"
+                                 << ""
+                                 << "Till.AltPrinter2: \"Kitchn" + notListed + "Kitchen, Front Desk";
+        QTest::newRow("card device type") << "Till.CardDeviceType"
+                                          << "Q"
+                                          << ""
+                                          << "Till.CardDeviceType: \"Q" + notListed + "M, S";
+        QTest::newRow("long value quoted in part")
+            << "Till.PoleParity" << QString(5000, u'x') << ""
+            << "Till.PoleParity: \"" + QString(80, u'x') + QChar(0x2026) + notListed;
+        QTest::newRow("server category") << "Common.SvrCat"
+                                         << "PRX"
+                                         << ""
+                                         << "Common.SvrCat: \"PRX\" is not a server category of the common database; "
+                                            "allowed: HO, PRD, STR, TST";
+        // A list of the common database that is not read to its end.
+        QTest::newRow("server categories deadlocked") << ""
+                                                      << ""
+                                                      << "error=1205|vcSvrCategory|Transaction was deadlocked."
+                                                      << "SQL Error Reading vcSvrCategory: ";
+        QTest::newRow("server categories table dropped")
+            << ""
+            << ""
+            << "error=208|vcSvrCategory|Invalid object name 'vcSvrCategory'."
+            << "Invalid object name 'vcSvrCategory'.";
+        QTest::newRow("server categories cut") << ""
+                                               << ""
+                                               << "rows=1:1205|vcSvrCategory|Transaction was deadlocked."
+                                               << "Transaction was deadlocked.";
+        QTest::newRow("drivers refused") << ""
+                                         << ""
+                                         << "error=208|FROM vcSysSQLDrivers|No drivers here."
+                                         << "SQL Error Reading vcSysSQLDrivers: ";
+        QTest::newRow("log-in databases cut") << ""
+                                              << ""
+                                              << "rows=1:1205|FROM vcSettings|Transaction was deadlocked."
+                                              << "SQL Error Reading vcMachines: ";
+    }
+    void nothingLost()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        const QString driveC = newDriveC();
+        QCOMPARE(apply(driveC, profileText(validPage()), false).exitCode, 0);
+        const QByteArray before = readAll(settingsFile(driveC));
+
+        Page page = validPage();
+        page[QStringLiteral("Till.ScaleAttached")] = QStringLiteral("Y");
+        page[QStringLiteral("Till.ScalePort")] = QStringLiteral("COM4");
+        page[QStringLiteral("Common.SvrCat")] = QStringLiteral("PRD");
+        if (!key.isEmpty())
+            page[key] = value;
+        if (!fault.isEmpty())
+            QVERIFY(server_.addFault(fault));
+        const ApplyReport report = apply(driveC, profileText(page));
+        if (!fault.isEmpty())
+            QVERIFY(server_.clearFaults());
+        QString out;
+        QString errors;
+        ApplyReportText(report, out, errors);
+        QCOMPARE(report.exitCode, 1);
+        QVERIFY(!report.changed);
+        QVERIFY2(report.refusal.contains(reason), qPrintable(report.refusal));
+        QVERIFY2(report.refusal.size() < 400, qPrintable(report.refusal.left(400)));
+        QVERIFY2(errors.contains(QStringLiteral("refused: ") + report.refusal + QStringLiteral("; nothing written\n")),
+                 qPrintable(errors));
+        // One line each: no CR, no NUL reaches a terminal through a message.
+        for (const QChar c : out + errors)
+            QVERIFY2(c == u'\n' || c.unicode() >= 0x20, qPrintable(errors));
+        QCOMPARE(readAll(settingsFile(driveC)), before);
+    }
+
+    // A server whose message quotes the log-in's password: --apply's output
+    // shows it masked, as text and as JSON.
+    void serverMessageMasked()
+    {
+        const QString driveC = newDriveC();
+        Page page = validPage();
+        page.remove(QStringLiteral("Till.AltPrinter1")); // this machine's printers
+        const QString pagePath = writePage(profileText(page));
+        const QString secret = SandboxServer::demoPassword();
+        QVERIFY(server_.addFault(QStringLiteral("error=1205|vcSvrCategory|Deadlock of login %1 with password %2")
+                                     .arg(SandboxServer::demoUser(), secret)));
+        const QByteArray password = todaysPassword().toUtf8() + '\n';
+        QStringList outputs;
+        for (const bool json : {false, true}) {
+            QStringList args{QStringLiteral("--drive-c"),  driveC,
+                             QStringLiteral("--apply"),    pagePath,
+                             QStringLiteral("--operator"), QStringLiteral("KADNULP")};
+            if (json)
+                args << QStringLiteral("--json");
+            const Run r = runProgram(args, password);
+            QCOMPARE(r.code, 1);
+            outputs << r.out + r.err;
+            QVERIFY2((r.out + r.err).contains(QStringLiteral("with password ****")), qPrintable(r.out + r.err));
+        }
+        QVERIFY(server_.clearFaults());
+        for (const QString &text : outputs)
+            QVERIFY2(!text.contains(secret), qPrintable(text));
+        QVERIFY(!QFile::exists(settingsFile(driveC)));
+    }
+
+    // Without the connections the report still says which host and database
+    // each one would have been, and a connection not tried is said once so.
+    void reportLines()
+    {
+        const QString driveC = newDriveC();
+        ApplyReport report = apply(driveC, profileText(validPage()), false);
+        QCOMPARE(report.exitCode, 0);
+        QString out;
+        QString errors;
+        ApplyReportText(report, out, errors);
+        const QString host = server_.server();
+        for (const QString &line : {QStringLiteral("common  host=%1  database=QVXCommon  skipped: --no-connect"),
+                                    QStringLiteral("master  host=%1  database=master  skipped: --no-connect"),
+                                    QStringLiteral("login   host=%1  database=QVXCompany01  skipped: --no-connect"),
+                                    QStringLiteral("local   host=%1  database=QVXTill  skipped: --no-connect")})
+            QVERIFY2(out.contains(line.arg(host) + u'\n'), qPrintable(out));
+
+        Page page = validPage();
+        page[QStringLiteral("Common.Pswd")] = WrongSecret;
+        report = apply(driveC, profileText(page));
+        out.clear();
+        ApplyReportText(report, out, errors);
+        QVERIFY2(out.contains(QStringLiteral("login   host=%1  database=QVXCompany01  not tested: the common database "
+                                             "did not connect\n")
+                                  .arg(host)),
+                 qPrintable(out));
+        QVERIFY(!out.contains(QStringLiteral("not tested: not tested")));
     }
 
     // The program: the gate, exit codes, JSON, and no password in any output.
@@ -541,6 +712,8 @@ private slots:
     {
         const QString driveC = newDriveC();
         Page page = validPage();
+        // The program runs on this machine's printers, which need not include the page's.
+        page.remove(QStringLiteral("Till.AltPrinter1"));
         page[QStringLiteral("Local.Pswd")] = LocalSecret;
         const QString pagePath = writePage(profileText(page));
         const QStringList args{QStringLiteral("--drive-c"),  driveC,
@@ -677,8 +850,10 @@ private slots:
             QFile file(link);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
+        Page page = validPage();
+        page.remove(QStringLiteral("Till.AltPrinter1")); // this machine's printers
         QStringList args{QStringLiteral("--drive-c"),   driveC,
-                         QStringLiteral("--apply"),     writePage(profileText(validPage())),
+                         QStringLiteral("--apply"),     writePage(profileText(page)),
                          QStringLiteral("--operator"),  QStringLiteral("KADNULP"),
                          QStringLiteral("--no-connect")};
         for (const QString &mapping : mappings)
@@ -690,6 +865,48 @@ private slots:
         QCOMPARE(QFileInfo(link).isSymLink() ? QFile::symLinkTarget(link) : QString(), com3);
         if (com3IsAFile)
             QVERIFY(QFileInfo(link).isFile());
+    }
+
+    // Two registrations at once that change different keys, each testing its
+    // connections between its read and its write (the common database
+    // answers slowly, so the two runs overlap): each waits for the other's
+    // write and merges over it, so both changes are in the file.
+    void concurrentRunsKeepBoth()
+    {
+        const QString driveC = newDriveC();
+        Page page = validPage();
+        page.remove(QStringLiteral("Till.AltPrinter1")); // this machine's printers
+        const QStringList args{QStringLiteral("--drive-c"),  driveC,
+                               QStringLiteral("--apply"),    QStringLiteral("-"),
+                               QStringLiteral("--operator"), QStringLiteral("KADNULP")};
+        const QByteArray password = todaysPassword().toUtf8() + '\n';
+        const Run registered = runProgram(args, password + profileText(page));
+        QVERIFY2(registered.code == 0, qPrintable(registered.err));
+        QVERIFY(server_.addFault(QStringLiteral("delay=300|vcSvrCategory")));
+        for (int pair = 1; pair <= 20; ++pair) {
+            const QByteArray kestrix = QByteArray::number(100 + pair);
+            const QByteArray standAlone = pair % 2 ? "N" : "Y";
+            const QByteArray pages[] = {"[Till]\nKestrix=" + kestrix + '\n',
+                                        "[Local]\nStandAloneTill=" + standAlone + '\n'};
+            QProcess runs[2];
+            for (int i = 0; i < 2; ++i) {
+                runs[i].start(qmr::test::consoleProgram(), args);
+                QVERIFY(runs[i].waitForStarted());
+                // Written now, not when this process is next waited for: both
+                // runs have their input before either ends.
+                runs[i].write(password + pages[i]);
+                QVERIFY(runs[i].waitForBytesWritten(30000));
+                runs[i].closeWriteChannel();
+            }
+            for (QProcess &run : runs) {
+                QVERIFY(run.waitForFinished(120000));
+                QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+            }
+            const QByteArray file = readAll(settingsFile(driveC));
+            QVERIFY2(file.contains("\r\nKestrix=" + kestrix + "\r\n"), file.constData());
+            QVERIFY2(file.contains("\r\nStandAloneTill=" + standAlone + "\r\n"), file.constData());
+        }
+        QVERIFY(server_.clearFaults());
     }
 
     // --check --prometheus: the figures node_exporter's textfile collector reads.

@@ -199,7 +199,8 @@ private slots:
         for (const Given given : {Given::File, Given::Pipe}) {
             const Run r = apply(page, given);
             const QString err = QString::fromUtf8(r.err);
-            QCOMPARE(r.code, 2);
+            // Refused, not failed: the page was read and is no page.
+            QCOMPARE(r.code, 1);
             QVERIFY2(err.contains(reason), r.err.constData());
             // One line that nothing cuts short, however large the page.
             QVERIFY2(!r.err.contains('\0') && r.err.count('\n') == 1 && r.err.endsWith('\n'), r.err.constData());

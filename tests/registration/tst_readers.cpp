@@ -64,10 +64,13 @@ private slots:
         QTest::newRow("all rows") << -1 << false
                                   << QStringList{none, "MSOLEDBSQL - Microsoft Driver", "SQLOLEDB.1 - OLE DB"}
                                   << QString();
+        // The System Error carries the server's or driver's reason.
         QTest::newRow("fails part-way") << 1 << false << QStringList{none, "MSOLEDBSQL - Microsoft Driver"}
-                                        << "900001|SQL Error Reading vcSysSQLDrivers|OdbcClient|LoadSQLDrivers";
+                                        << "900001|SQL Error Reading vcSysSQLDrivers\r[FreeTDS][SQL Server]Read from "
+                                           "the server failed|OdbcClient|LoadSQLDrivers";
         QTest::newRow("statement refused") << -1 << true << QStringList{"kept"}
-                                           << "900001|SQL Error Reading vcSysSQLDrivers|OdbcClient|LoadSQLDrivers";
+                                           << "900001|SQL Error Reading vcSysSQLDrivers\r[FreeTDS][SQL Server]Invalid "
+                                              "object name|OdbcClient|LoadSQLDrivers";
     }
     void driversFillEveryList()
     {
@@ -128,8 +131,10 @@ private slots:
         QCOMPARE(columnsOf(list, 1), QStringList({"DB1", "DB2", "DB3"}).mid(0, count));
         QCOMPARE(columnsOf(list, 2), QStringList({"hostA", "hostB", "hostB"}).mid(0, count));
         QCOMPARE(list.currentIndex(), selected);
-        QCOMPARE(source.reports, failAfter < 0 ? QStringList{}
-                                               : QStringList{"900001|SQL Error Reading vcMachines|OdbcClient|LoadDatabases"});
+        QCOMPARE(source.reports,
+                 failAfter < 0 ? QStringList{}
+                               : QStringList{"900001|SQL Error Reading vcMachines\r[FreeTDS][SQL Server]Read from the "
+                                             "server failed|OdbcClient|LoadDatabases"});
     }
 
     void databasesStatementRefusedLeavesTheList()
@@ -140,7 +145,9 @@ private slots:
         list.addItem(QStringLiteral("old entry"));
         QVERIFY(!ReadDatabases(source.rowSource(), source.report(), list, QString(), QString()));
         QCOMPARE(list.items, QStringList{"old entry"});
-        QCOMPARE(source.reports, QStringList{"900001|SQL Error Reading vcMachines|OdbcClient|LoadDatabases"});
+        QCOMPARE(source.reports,
+                 QStringList{"900001|SQL Error Reading vcMachines\r[FreeTDS][SQL Server]Invalid object "
+                             "name|OdbcClient|LoadDatabases"});
     }
 
     void machineRecord_data()
@@ -178,8 +185,10 @@ private slots:
         }
         QCOMPARE(source.statements, QStringList{"SELECT * FROM vcSettings WITH (NOLOCK)\r\n WHERE [Suite] = 'QUORVEX'\r\n"
                                                 "   AND [DBDBase] = 'O''Brien'"});
-        QCOMPARE(source.reports, read ? QStringList{}
-                                      : QStringList{"900001|SQL Error Reading vcMachines|OdbcClient|GetMachineInfo"});
+        QCOMPARE(source.reports,
+                 read ? QStringList{}
+                      : QStringList{"900001|SQL Error Reading vcMachines\r[FreeTDS][SQL Server]Invalid object "
+                                    "name|OdbcClient|GetMachineInfo"});
     }
 };
 
