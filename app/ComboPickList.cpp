@@ -2,7 +2,10 @@
 
 #include <QAbstractTableModel>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QListView>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -17,18 +20,48 @@ namespace qmr {
 namespace {
 // The column texts of an entry, kept with the entry in column 0.
 constexpr int ColumnsRole = Qt::UserRole + 1;
+
+// The window style's own, except that a list drops down as a list of its
+// drop-down rows: styles that open a list as a menu over its current entry
+// (Fusion among them) ignore the rows and open it the height of the screen.
+class DropDownRowsStyle : public QProxyStyle {
+public:
+    // No base style given: the application's style, whichever it is.
+    DropDownRowsStyle() = default;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle *dropDownRowsStyle()
+{
+    // One for every list, living as long as the application (a widget does
+    // not own the style it is given).
+    static QPointer<DropDownRowsStyle> style;
+    if (!style) {
+        style = new DropDownRowsStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
 } // namespace
 
-// The entries of a list as plain texts: a row is its text and its column
-// texts, where an item model would make an object per cell. Lists of
-// thousands of drivers or log-in databases are loaded in one step.
+// The entries of a list as plain texts: a row is its text and, in a list
+// with columns, its column texts, where an item model would make an object
+// per cell. A list without columns keeps its texts in one shared string
+// list, so that the three connector lists loaded with the same drivers hold
+// one copy of them between them. Lists of thousands load in one step.
 class PickListModel : public QAbstractTableModel {
 public:
     PickListModel(int columns, QObject *parent) : QAbstractTableModel(parent), columns_(columns) {}
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : int(rows_.size());
+        return parent.isValid() ? 0 : int(texts_.size());
     }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -42,26 +75,27 @@ public:
     {
         if (!valid(index))
             return {};
-        const PickEntry &row = rows_[size_t(index.row())];
+        const size_t row = size_t(index.row());
         if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return index.column() == 0 ? row.text : row.columns.value(index.column());
-        if (role == ColumnsRole && index.column() == 0 && !row.columns.isEmpty())
-            return row.columns;
+            return index.column() == 0 ? texts_.at(index.row()) : columnsOf(row).value(index.column());
+        if (role == ColumnsRole && index.column() == 0 && !columnsOf(row).isEmpty())
+            return columnsOf(row);
         return {};
     }
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
         if (!valid(index))
             return false;
-        PickEntry &row = rows_[size_t(index.row())];
+        const size_t row = size_t(index.row());
         if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.column() == 0) {
-            row.text = value.toString();
+            texts_[index.row()] = value.toString();
         } else if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            while (row.columns.size() <= index.column())
-                row.columns.append(QString());
-            row.columns[index.column()] = value.toString();
+            QStringList &columns = ownColumns(row);
+            while (columns.size() <= index.column())
+                columns.append(QString());
+            columns[index.column()] = value.toString();
         } else if (role == ColumnsRole && index.column() == 0) {
-            row.columns = value.toStringList();
+            ownColumns(row) = value.toStringList();
         } else {
             return false;
         }
@@ -70,63 +104,109 @@ public:
     }
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
     {
-        if (parent.isValid() || row < 0 || row > int(rows_.size()) || count < 1)
+        if (parent.isValid() || row < 0 || row > int(texts_.size()) || count < 1)
             return false;
         beginInsertRows(parent, row, row + count - 1);
-        rows_.insert(rows_.begin() + row, size_t(count), PickEntry());
+        texts_.insert(row, count, QString());
+        if (withColumns_)
+            columnTexts_.insert(columnTexts_.begin() + row, size_t(count), QStringList());
         endInsertRows();
         return true;
     }
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
     {
-        if (parent.isValid() || row < 0 || count < 1 || row + count > int(rows_.size()))
+        if (parent.isValid() || row < 0 || count < 1 || row + count > int(texts_.size()))
             return false;
-        if (row == 0 && count == int(rows_.size())) {
+        if (row == 0 && count == int(texts_.size())) {
             beginResetModel();
-            // The room goes too: a list is emptied to be loaded anew, and the
-            // new entries come in a vector of their own.
-            rows_ = std::vector<PickEntry>();
+            // The room goes too: a list is emptied to be loaded anew.
+            texts_ = QStringList();
+            columnTexts_ = std::vector<QStringList>();
+            withColumns_ = false;
             endResetModel();
             return true;
         }
         beginRemoveRows(parent, row, row + count - 1);
-        rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+        texts_.remove(row, count);
+        if (withColumns_)
+            columnTexts_.erase(columnTexts_.begin() + row, columnTexts_.begin() + row + count);
         endRemoveRows();
         return true;
     }
 
     // An entry's text (column 0); empty outside the list.
-    QString text(int row) const
-    {
-        return row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)].text : QString();
-    }
+    QString text(int row) const { return row >= 0 && row < int(texts_.size()) ? texts_.at(row) : QString(); }
 
     // Entries at the end, in one insertion.
     void append(std::vector<PickEntry> entries)
     {
         if (entries.empty())
             return;
-        const int first = int(rows_.size());
+        const int first = int(texts_.size());
         beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
-        if (rows_.empty()) {
-            rows_ = std::move(entries);
-        } else {
-            // The vector's own growth: reserving the exact size on every call
-            // would move the whole list for each entry added one at a time.
-            rows_.insert(rows_.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+        texts_.reserve(first + qsizetype(entries.size()));
+        for (PickEntry &entry : entries) {
+            if (!entry.columns.isEmpty() && !withColumns_) {
+                withColumns_ = true;
+                columnTexts_.resize(size_t(texts_.size()));
+            }
+            if (withColumns_)
+                columnTexts_.push_back(std::move(entry.columns));
+            texts_.append(std::move(entry.text));
         }
+        endInsertRows();
+    }
+    // Texts without columns at the end; an empty list shares `texts`.
+    void append(const QStringList &texts)
+    {
+        if (texts.isEmpty())
+            return;
+        const int first = int(texts_.size());
+        beginInsertRows(QModelIndex(), first, first + int(texts.size()) - 1);
+        if (texts_.isEmpty())
+            texts_ = texts;
+        else
+            texts_.append(texts);
+        if (withColumns_)
+            columnTexts_.resize(size_t(texts_.size()));
         endInsertRows();
     }
 
 private:
     bool valid(const QModelIndex &index) const
     {
-        return index.isValid() && !index.parent().isValid() && index.row() < int(rows_.size())
+        return index.isValid() && !index.parent().isValid() && index.row() < int(texts_.size())
             && index.column() < columns_;
     }
 
+public:
+    // A column text of an entry; empty outside the list or its columns.
+    QString cell(size_t row, int column) const { return columnsOf(row).value(column); }
+    bool hasColumns(size_t row) const { return !columnsOf(row).isEmpty(); }
+    // The column texts of an entry; empty when it was given none.
+    const QStringList &columnsOf(size_t row) const
+    {
+        static const QStringList none;
+        return withColumns_ && row < columnTexts_.size() ? columnTexts_[row] : none;
+    }
+
+private:
+    QStringList &ownColumns(size_t row)
+    {
+        if (!withColumns_) {
+            withColumns_ = true;
+            columnTexts_.resize(size_t(texts_.size()));
+        }
+        if (columnTexts_.size() < size_t(texts_.size()))
+            columnTexts_.resize(size_t(texts_.size()));
+        return columnTexts_[row];
+    }
+
     int columns_;
-    std::vector<PickEntry> rows_;
+    QStringList texts_;
+    // Empty while no entry has columns; from the first that has, one per entry.
+    std::vector<QStringList> columnTexts_;
+    bool withColumns_ = false;
 };
 
 ComboPickList::ComboPickList(QComboBox *combo) : combo_(combo)
@@ -144,6 +224,8 @@ ComboPickList::ComboPickList(QComboBox *combo, int columns, const QList<int> &wi
     const int current = combo_->currentIndex();
     model_ = new PickListModel(columns, combo_);
     columns_ = columns;
+    // A loaded list drops down its rows (setVisibleRows) at every screen size.
+    combo_->setStyle(dropDownRowsStyle());
     model_->append(std::move(existing));
     {
         const QSignalBlocker blocker(combo_);
@@ -179,6 +261,16 @@ ComboPickList::ComboPickList(QComboBox *combo, int columns, const QList<int> &wi
         view->setMinimumWidth(total + view->verticalScrollBar()->sizeHint().width());
 }
 
+void ComboPickList::widenPopup(const QStringList &texts)
+{
+    const QString *longest = nullptr;
+    for (const QString &text : texts)
+        if (!longest || text.size() > longest->size())
+            longest = &text;
+    if (longest)
+        widenPopup(std::vector<PickEntry>{{*longest, {}}});
+}
+
 void ComboPickList::widenPopup(const std::vector<PickEntry> &entries)
 {
     // The drop-down is made wide enough for the longest entry of each column
@@ -188,6 +280,10 @@ void ComboPickList::widenPopup(const std::vector<PickEntry> &entries)
     // Asking a combo for its view builds its drop-down: done when a list is
     // loaded, never when the window is built.
     QAbstractItemView *view = combo_->view();
+    // Rows of one text line each: the view lays out a list of 100,000 from
+    // one row's size rather than measuring every entry on the window thread.
+    if (auto *list = qobject_cast<QListView *>(view); list && !list->uniformItemSizes())
+        list->setUniformItemSizes(true);
     const QFontMetrics metrics(view->font());
     const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     auto *table = qobject_cast<QTableView *>(view);
@@ -249,6 +345,22 @@ void ComboPickList::addItems(std::vector<PickEntry> entries)
         combo_->setCurrentIndex(-1);
 }
 
+void ComboPickList::addTexts(const QStringList &texts)
+{
+    if (!combo_ || texts.isEmpty())
+        return;
+    if (!model_) {
+        PickList::addTexts(texts);
+        return;
+    }
+    const bool noneSelected = combo_->currentIndex() < 0;
+    const QSignalBlocker blocker(combo_);
+    widenPopup(texts);
+    model_->append(texts);
+    if (noneSelected && combo_->currentIndex() >= 0)
+        combo_->setCurrentIndex(-1);
+}
+
 int ComboPickList::count() const
 {
     return combo_ ? combo_->count() : 0;
@@ -266,6 +378,12 @@ QString ComboPickList::columnText(int index, int column) const
 {
     if (!combo_ || index < 0 || index >= combo_->count())
         return {};
+    // Straight from the light model: the stored entry is looked up over the whole list.
+    if (model_ && combo_->model() == model_) {
+        if (!model_->hasColumns(size_t(index)))
+            return column == 0 ? model_->text(index) : QString();
+        return model_->cell(size_t(index), column);
+    }
     const QStringList columns = combo_->itemData(index, ColumnsRole).toStringList();
     if (columns.isEmpty())
         return column == 0 ? combo_->itemText(index) : QString();

@@ -31,6 +31,7 @@ public:
     void clear() override;
     void addItem(const QString &text, const QStringList &columns = {}) override;
     void addItems(std::vector<PickEntry> entries) override;
+    void addTexts(const QStringList &texts) override;
     int count() const override;
     QString itemText(int index) const override;
     QString columnText(int index, int column) const override;
@@ -41,6 +42,7 @@ public:
 
 private:
     void widenPopup(const std::vector<PickEntry> &entries);
+    void widenPopup(const QStringList &texts);
     QPointer<QComboBox> combo_;
     int columns_ = 1;
     PickListModel *model_ = nullptr; // set for a list with its own text model

@@ -7,10 +7,23 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <malloc.h>
+
 namespace qmr {
+
+namespace {
+constexpr int LargeBlockBytes = 128 * 1024;
+} // namespace
 
 void InitGlobals()
 {
+    // A list read of 100,000 rows holds megabytes for a moment (its result,
+    // its entries). The C library serves blocks that large from the heap once
+    // such blocks have been freed, and the heap keeps what it has: every F9
+    // would then raise the program's peak. A fixed limit keeps them apart
+    // from the heap and gives them back when freed.
+    mallopt(M_MMAP_THRESHOLD, LargeBlockBytes);
+
     AppContext &app = ctx();
     WorkstationSettings &s = app.settings;
 

@@ -4,11 +4,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
 
 namespace qmr {
 
 namespace {
+// The title bar's buttons and icon, and the frame's edges.
+constexpr int CaptionButtonsRoom = 140;
+
 bool terminating()
 {
     // After the System Error window's terminate button every further window
@@ -21,6 +26,16 @@ void showBox(const QString &title, const QString &text)
     if (terminating())
         return;
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    // A short text makes a box narrower than its caption, which the window
+    // manager then cuts ("QUORVEX… istration"): the box is at least as wide
+    // as the caption in a bold title font, with room for the title-bar buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int width = QFontMetrics(titleFont).horizontalAdvance(title) * 5 / 4 + CaptionButtonsRoom;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     box.exec();
 }
 } // namespace

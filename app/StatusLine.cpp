@@ -99,10 +99,25 @@ void StatusBar::setPanelStyle(int index, PanelStyle style)
 
 QRect StatusBar::panelRect(int index) const
 {
+    // A panel of width -1 takes the room the panels of fixed width leave (the
+    // first such panel; later ones get none); without one, the last panel
+    // takes what is left after it.
+    int fixed = 0;
+    int stretch = -1;
+    for (int i = 0; i < panels_.size(); ++i) {
+        if (panels_.at(i).width >= 0)
+            fixed += panels_.at(i).width;
+        else if (stretch < 0)
+            stretch = i;
+    }
     int x = 0;
     for (int i = 0; i < panels_.size(); ++i) {
         int w = panels_.at(i).width;
-        if (w < 0 || i == panels_.size() - 1)
+        if (i == stretch)
+            w = std::max(width() - fixed, 0);
+        else if (w < 0)
+            w = 0;
+        else if (stretch < 0 && i == panels_.size() - 1)
             w = std::max(w, width() - x);
         if (i == index)
             return QRect(x, 0, w, height()).adjusted(1, 1, -1, -1);
@@ -164,6 +179,12 @@ std::array<StatusSlot, 6> &StatusSlots()
     return statusSlots;
 }
 
+int StatusPanelTextWidth(const StatusBar &bar, int panelNo)
+{
+    // As DrawStatusPanel lays it out: the icon takes the first 30 pixels.
+    return bar.panelRect(panelNo + shift(bar)).width() - 30;
+}
+
 void ShowStatusMessage(const QString &kind, const QString &text, StatusBar &bar, int panelNo)
 {
     const int target = panelNo + shift(bar);
@@ -187,7 +208,7 @@ void ClearStatusPanel(StatusBar &bar, int panelNo)
 void DrawStatusPanel(StatusBar &bar, QPainter &canvas, int panel, const QRect &rect)
 {
     QFont font = canvas.font();
-    font.setPointSize(8);
+    font.setPointSize(StatusPanelPointSize);
     canvas.setFont(font);
     int icon = UnlistedIcon;
 

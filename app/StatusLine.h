@@ -21,7 +21,7 @@ public:
     enum class PanelStyle { Plain, OwnerDrawn };
     struct Panel {
         QString text;
-        int width = 50;          // pixels; -1 takes the remaining width
+        int width = 50; // pixels; -1 takes what the other panels leave
         PanelStyle style = PanelStyle::Plain;
         bool button = false;
     };
@@ -65,6 +65,11 @@ struct StatusSlot {
 
 // The six process-wide slots; index 0 is slot 1.
 std::array<StatusSlot, 6> &StatusSlots();
+
+// The point size of a message panel's text, and the width its text has (the
+// panel less its icon).
+inline constexpr int StatusPanelPointSize = 8;
+int StatusPanelTextWidth(const StatusBar &bar, int panelNo);
 
 void ShowStatusMessage(const QString &kind, const QString &text, StatusBar &bar, int panelNo);
 void ClearStatusPanel(StatusBar &bar, int panelNo);

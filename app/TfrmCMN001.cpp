@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
 #include <QScreen>
 #include <QStyle>
 #include <QTextBlockFormat>
@@ -40,12 +43,59 @@ void CentreOnScreen(QWidget &window)
     window.move(frame.topLeft());
 }
 
+namespace {
+
+// The window's caption in the colours of a title bar; dragging it moves the window.
+class CaptionStrip : public QLabel {
+public:
+    explicit CaptionStrip(QWidget *parent) : QLabel(parent)
+    {
+        setAlignment(Qt::AlignCenter);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Highlight);
+        setForegroundRole(QPalette::HighlightedText);
+        QFont bold = font();
+        bold.setBold(true);
+        setFont(bold);
+        setMinimumHeight(fontMetrics().height() + 8);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && window()->windowHandle())
+            window()->windowHandle()->startSystemMove();
+        QLabel::mousePressEvent(event);
+    }
+};
+
+} // namespace
+
+void TfrmCMN001::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    // The border a window manager would have drawn.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 TfrmCMN001::TfrmCMN001(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmCMN001>())
 {
     ui->setupUi(this);
     // No title-bar buttons: the window is left through its two buttons or Enter.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    resize(559, 411);
+    // Window managers put their buttons on every title bar they draw (the
+    // Motif hints that would ask for none are ignored by some, Openbox among
+    // them), so the window draws its own: a caption strip with no button,
+    // by which it can still be moved, inside a plain border.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    auto *caption = new CaptionStrip(this);
+    caption->setObjectName(QStringLiteral("lblCaption"));
+    ui->layMain->insertWidget(0, caption);
+    ui->layMain->setContentsMargins(1, 1, 1, 1);
+    connect(this, &QWidget::windowTitleChanged, caption, &QLabel::setText);
+    caption->setText(windowTitle());
+    setFixedSize(559, 411);
 
     ui->btnAppTerminate->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
     ui->acClose->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
@@ -89,7 +139,7 @@ void TfrmCMN001::FormShow()
 void TfrmCMN001::HideComments()
 {
     ui->pnlComments->hide();
-    resize(width(), 320);
+    setFixedSize(width(), 320);
 }
 
 void TfrmCMN001::btnCloseClick()

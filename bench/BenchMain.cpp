@@ -622,6 +622,111 @@ void firstConnectFigures(const Options &o, const QString &driveC, std::vector<Fi
     }
 }
 
+// F9 at 100,000 entries held against the leanest plain Qt lists: a bare
+// program whose six lists are QStringListModels given their whole lists at
+// once. Then F9 pressed ten times in one process, console and that bare
+// program, to see where peak memory levels off.
+void stringListFigures(const Options &o, const QString &driveC, std::vector<Figure> &figures)
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const int rows = 100000;
+    SandboxServer server;
+    require(server.start(), "sandbox did not start");
+    seed(server, rows);
+    seedWarehouses(server, rows);
+    SqlConnectParams company = paramsFor(server, QStringLiteral("QVXCompany01"), false);
+    company.autoCommit = false;
+    const QString driver = LocalConfig::defaultOdbcDriver();
+    qputenv("QMR_BENCH_COMMON",
+            BuildOdbcConnectionString(driver, paramsFor(server, QStringLiteral("QVXCommon"), true)).toUtf8());
+    qputenv("QMR_BENCH_MASTER",
+            BuildOdbcConnectionString(driver, paramsFor(server, QStringLiteral("master"), false)).toUtf8());
+    qputenv("QMR_BENCH_COMPANY", BuildOdbcConnectionString(driver, company).toUtf8());
+    const auto console = [&](const char *mode, int presses) {
+        return QStringList{dir + QStringLiteral("/qmr-bench-first-console"),
+                           QStringLiteral("--server"),
+                           server.server(),
+                           QStringLiteral("--drive-c"),
+                           driveC,
+                           QStringLiteral("--mode"),
+                           QString::fromLatin1(mode),
+                           QStringLiteral("--presses"),
+                           QString::number(presses)};
+    };
+    const auto bare = [&](const char *mode, int presses) {
+        return QStringList{dir + QStringLiteral("/qmr-bench-first-bare"),
+                           QStringLiteral("--mode"),
+                           QString::fromLatin1(mode),
+                           QStringLiteral("--presses"),
+                           QString::number(presses),
+                           QStringLiteral("--lists"),
+                           QStringLiteral("stringlist")};
+    };
+
+    Figure f9;
+    f9.name = QStringLiteral("first F9 vs QStringListModel 100k");
+    f9.target = QStringLiteral("<=1.0x cpu and rss");
+    f9.hasRss = true;
+    int entries[2] = {0, 0};
+    const auto run = [&](bool project, bool measured) {
+        std::vector<StepSample> steps;
+        require(RunSteps(project ? console("first", 1) : bare("first", 1), steps) && steps.size() == 2,
+                "first F9 failed");
+        entries[project ? 0 : 1] = steps[0].entries;
+        if (measured)
+            (project ? f9.project : f9.baseline).push_back(steps[0].sample);
+    };
+    run(true, false);
+    run(false, false);
+    for (int i = 0; i < reps(o, 3); ++i) {
+        run(i % 2 == 0, true);
+        run(i % 2 != 0, true);
+    }
+    require(entries[0] == entries[1], "the console and the bare program filled different lists");
+    f9.note = QStringLiteral("%1 entries in 5 lists; bare lists: QStringListModel::setStringList").arg(entries[0]);
+    add(figures, f9);
+
+    constexpr int Presses = 10;
+    std::vector<double> peaks[2][Presses];
+    for (int i = 0; i < reps(o, 1); ++i) {
+        for (const bool project : {true, false}) {
+            std::vector<StepSample> steps;
+            require(RunSteps(project ? console("repeat", Presses) : bare("repeat", Presses), steps)
+                        && steps.size() == size_t(Presses),
+                    "repeated F9 failed");
+            for (size_t k = 0; k < size_t(Presses); ++k)
+                peaks[project ? 0 : 1][k].push_back(steps[k].sample.rssKb);
+        }
+    }
+    Figure repeat;
+    repeat.name = QStringLiteral("F9 x10, peak after 1st/10th 100k");
+    repeat.target = QStringLiteral("10th <= 1.05x 1st");
+    const auto peakLine = [&](int side) {
+        const double first = Median(peaks[side][0]);
+        QStringList all;
+        for (int k = 0; k < Presses; ++k)
+            all << QString::number(Median(peaks[side][k]), 'f', 0);
+        return QStringLiteral("%1 KB (10th %2%)")
+            .arg(all.join(QStringLiteral(" / ")))
+            .arg((Median(peaks[side][Presses - 1]) / first - 1) * 100, 0, 'f', 1);
+    };
+    std::printf("%-38s rss   project %s\n%-38s rss   QStringListModel %s  (n=%zu, target %s)\n",
+                qPrintable(repeat.name), qPrintable(peakLine(0)), "", qPrintable(peakLine(1)), peaks[0][0].size(),
+                qPrintable(repeat.target));
+    std::fflush(stdout);
+    for (size_t i = 0; i < peaks[0][0].size(); ++i) {
+        Sample first, later;
+        first.rssKb = peaks[0][0][i];
+        later.rssKb = peaks[0][Presses - 1][i];
+        repeat.project.push_back(later);
+        repeat.baseline.push_back(first);
+    }
+    repeat.hasRss = true;
+    repeat.note =
+        QStringLiteral("ratio: the console's 10th peak against its 1st; QStringListModel program ") + peakLine(1);
+    figures.push_back(repeat);
+}
+
 // Entries added one at a time (PickList::addItem), as a caller that builds a
 // list entry by entry does, to the three-column list of the log-in databases
 // and to a one-column list, against a bare QComboBox given the same entries
@@ -1012,7 +1117,7 @@ int main(int argc, char **argv)
         else {
             std::fprintf(stderr,
                          "usage: qmr-bench [--json FILE] [--scale N] [--only "
-                         "startup,connect,rows,machine,append,first,end,save,settings,stall,sandbox]\n");
+                         "startup,connect,rows,machine,append,first,end,lists100k,save,settings,stall,sandbox]\n");
             return 2;
         }
     }
@@ -1055,6 +1160,8 @@ int main(int argc, char **argv)
             firstConnectFigures(o, driveC.path(), figures);
         if (wanted(o, "end"))
             firstConnectFigures(o, driveC.path(), figures, true);
+        if (wanted(o, "lists100k"))
+            stringListFigures(o, driveC.path(), figures);
         if (wanted(o, "save"))
             saveFigure(o, figures);
         if (wanted(o, "settings"))

@@ -7,7 +7,11 @@
 // categories; F5 logs in to the company database in manual-commit mode and
 // reads its warehouses into their list.
 //
-//   qmr-bench-first-bare [--mode first|repeat|end]
+//   qmr-bench-first-bare [--mode first|repeat|end] [--presses N] [--lists items|stringlist]
+// "repeat" presses F9 N times (3). With "--lists stringlist" every list is
+// backed by a QStringListModel given the whole list at once (setStringList),
+// the leanest plain Qt way to hold a list of texts; by default the lists are
+// filled with QComboBox::addItems.
 // The connection strings come from QMR_BENCH_COMMON, QMR_BENCH_MASTER and
 // QMR_BENCH_COMPANY. One line per step (StepProbe.h), with the entries the
 // step's lists hold; exit 0 when every step succeeded.
@@ -22,6 +26,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStringList>
+#include <QStringListModel>
 #include <QTest>
 
 #include <cstdlib>
@@ -49,12 +54,14 @@ QString codeAndText(std::u16string_view code, std::u16string_view description)
 
 class BareWindow : public QMainWindow {
 public:
-    BareWindow()
+    explicit BareWindow(bool stringModels) : stringModels_(stringModels)
     {
         auto *page = new QWidget(this);
         auto *form = new QFormLayout(page);
         const auto list = [&](const char *label) {
             auto *combo = new QComboBox(page);
+            if (stringModels_)
+                combo->setModel(new QStringListModel(combo));
             form->addRow(QString::fromLatin1(label), combo);
             return combo;
         };
@@ -89,10 +96,8 @@ public:
         commonDb.fetchEach(
             u"SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK)  ORDER BY [SQLDriver]",
             [&](const std::u16string_view *f, int) { drivers.append(codeAndText(f[0], f[1])); });
-        for (QComboBox *combo : {common, company, local}) {
-            combo->clear();
-            combo->addItems(drivers);
-        }
+        for (QComboBox *combo : {common, company, local})
+            fill(combo, drivers);
         QStringList names;
         databaseNames.clear();
         databaseHosts.clear();
@@ -104,8 +109,7 @@ public:
                                databaseNames.append(text(f[1]));
                                databaseHosts.append(text(f[4]));
                            });
-        databases->clear();
-        databases->addItems(names);
+        fill(databases, names);
         databases->setCurrentIndex(-1);
         if (!masterDb.connect(fromEnvironment("QMR_BENCH_MASTER")))
             return -1;
@@ -113,8 +117,7 @@ public:
         commonDb.fetchEach(u"SELECT [SvrCatCode], [SvrCatDesc] FROM vcSvrCategory WITH (NOLOCK) WHERE [Suite] = "
                            u"'QUORVEX' ORDER BY [SvrCatCode] ",
                            [&](const std::u16string_view *f, int) { categoryTexts.append(codeAndText(f[0], f[1])); });
-        categories->clear();
-        categories->addItems(categoryTexts);
+        fill(categories, categoryTexts);
         status->setText(QStringLiteral("Loaded"));
         QCoreApplication::processEvents();
         return common->count() + company->count() + local->count() + databases->count() + categories->count();
@@ -128,12 +131,22 @@ public:
         companyDb.fetchEach(u"SELECT [WH], [WHName] FROM SYSWH WITH (NOLOCK) WHERE [CO] = '01'   AND [Branch] = "
                             u"'HO' ORDER BY [WH]",
                             [&](const std::u16string_view *f, int) { texts.append(codeAndText(f[0], f[1])); });
-        warehouses->clear();
-        warehouses->addItems(texts);
+        fill(warehouses, texts);
         status->setText(QStringLiteral("Connected"));
         return warehouses->count();
     }
 
+    void fill(QComboBox *combo, const QStringList &texts)
+    {
+        if (stringModels_) {
+            static_cast<QStringListModel *>(combo->model())->setStringList(texts);
+            return;
+        }
+        combo->clear();
+        combo->addItems(texts);
+    }
+
+    bool stringModels_;
     int entries = -1;
     BareOdbc commonDb;
     BareOdbc masterDb;
@@ -150,16 +163,22 @@ int main(int argc, char **argv)
     qmr::bench::ArmEndProbe();
     bool repeat = false;
     bool end = false;
+    bool stringModels = false;
+    int presses = 3;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--mode")) {
             repeat = !std::strcmp(argv[i + 1], "repeat");
             end = !std::strcmp(argv[i + 1], "end");
+        } else if (!std::strcmp(argv[i], "--presses")) {
+            presses = std::atoi(argv[i + 1]);
+        } else if (!std::strcmp(argv[i], "--lists")) {
+            stringModels = !std::strcmp(argv[i + 1], "stringlist");
         }
     }
     QApplication app(argc, argv);
     qmr::bench::PaintCounter counter;
     app.installEventFilter(&counter);
-    BareWindow window;
+    BareWindow window(stringModels);
     window.show();
     if (!QTest::qWaitForWindowActive(&window))
         _exit(3);
@@ -170,8 +189,8 @@ int main(int argc, char **argv)
     };
     bool ok = qmr::bench::ProbeStep("F9", counter, [&] { return press(Qt::Key_F9); }) > 0;
     if (repeat) {
-        ok = ok && qmr::bench::ProbeStep("F9", counter, [&] { return press(Qt::Key_F9); }) > 0;
-        ok = ok && qmr::bench::ProbeStep("F9", counter, [&] { return press(Qt::Key_F9); }) > 0;
+        for (int i = 1; i < presses; ++i)
+            ok = ok && qmr::bench::ProbeStep("F9", counter, [&] { return press(Qt::Key_F9); }) > 0;
     } else {
         // The operator's choice of a log-in database, then F5.
         const int chosen = int(window.databaseNames.indexOf(QStringLiteral("QVXCompany01")));

@@ -13,7 +13,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QStyle>
+#include <QAbstractItemView>
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -92,8 +95,19 @@ ConnectionsPage::ConnectionsPage(QWidget *parent) : QWidget(parent), ui(new Ui::
         SetHashMask(edit, true);
 
     // A driver list shows its driver's whole entry ("MSOLEDBSQL - Microsoft Driver > 2025").
-    for (QComboBox *combo : {ui->cmbCmnConnector, ui->cmbQVXConnector, ui->cmbLocConnector})
+    // Two groups side by side must fit a till's 1024x768 screen, which
+    // leaves a driver box room for about 40 characters: the drop-down is as
+    // wide as the longest entry ("SQLOLEDB.1 - MSSQL Server [ > 2008 and <
+    // 2014 ]"), and the closed box says its whole entry when pointed at.
+    for (QComboBox *combo : {ui->cmbCmnConnector, ui->cmbQVXConnector, ui->cmbLocConnector}) {
         combo->setMinimumContentsLength(31);
+        int longest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            longest = std::max(longest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        combo->view()->setMinimumWidth(longest + combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24);
+        combo->setToolTip(combo->currentText());
+        connect(combo, &QComboBox::currentTextChanged, combo, &QWidget::setToolTip);
+    }
     // Each connect button shares one row with its status label, so the label
     // column is as narrow as the labels and the lists get the room.
     const std::tuple<QGridLayout *, QPushButton *, QLabel *> buttonRows[] = {

@@ -10,6 +10,7 @@
 #include "db/SqlClient.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace qmr {
 
@@ -78,6 +79,8 @@ void ConsoleConnectFace::showConnectionString(Connection connection, const QStri
 void ConsoleConnectFace::showConnected(Connection connection, const QString &database)
 {
     connections_.showConnected(connection, database);
+    if (connection == Connection::Common)
+        pages_.showCommonConnected();
     // The labels repaint before the lists are read.
     if (connection == Connection::Common)
         QCoreApplication::processEvents();
@@ -125,14 +128,54 @@ void ConsoleConnectFace::showListsLoaded()
     QCoreApplication::processEvents();
 }
 
+namespace {
+
+// A result as the readers go through it, row by row, on the window thread:
+// every few milliseconds the window runs its events (paints, the wait's
+// counter; the operator's input stays refused while the action runs), so
+// that turning a list of 100,000 rows into entries never freezes it.
+class WindowRows : public SqlRows {
+public:
+    explicit WindowRows(std::unique_ptr<SqlRows> rows) : rows_(std::move(rows)) { slice_.start(); }
+
+    bool next() override
+    {
+        if (++sinceCheck_ >= RowsBetweenChecks) {
+            sinceCheck_ = 0;
+            if (slice_.elapsed() >= SliceMs) {
+                QCoreApplication::processEvents();
+                slice_.restart();
+            }
+        }
+        return rows_->next();
+    }
+    int columnCount() const override { return rows_->columnCount(); }
+    QString columnName(int column) const override { return rows_->columnName(column); }
+    QVariant value(int column) const override { return rows_->value(column); }
+    QVariant value(const QString &column) const override { return rows_->value(column); }
+    bool isNull(int column) const override { return rows_->isNull(column); }
+    int rowCountHint() const override { return rows_->rowCountHint(); }
+    bool textView(int column, QStringView &text) const override { return rows_->textView(column, text); }
+    int columnIndex(const QString &column) const override { return rows_->columnIndex(column); }
+
+private:
+    static constexpr int RowsBetweenChecks = 256;
+    static constexpr int SliceMs = 15;
+    std::unique_ptr<SqlRows> rows_;
+    QElapsedTimer slice_;
+    int sinceCheck_ = 0;
+};
+
+} // namespace
+
 LookupRowSource SessionRows(AppContext &context, Connection connection)
 {
     if (connection == Connection::Common) {
         TcData *common = context.cData();
-        return [common](const QString &sql) { return common->open(sql); };
+        return [common](const QString &sql) { return std::make_unique<WindowRows>(common->open(sql)); };
     }
     TgData *company = context.gData();
-    return [company](const QString &sql) { return company->open(sql); };
+    return [company](const QString &sql) { return std::make_unique<WindowRows>(company->open(sql)); };
 }
 
 } // namespace qmr

@@ -45,6 +45,11 @@ void ConsolePages::show(const RegistrationPage &page)
     cashGuardPrinters_.show(page);
 }
 
+void ConsolePages::showCommonConnected()
+{
+    devices_.showCommonConnected();
+}
+
 void ConsolePages::openBiometrics()
 {
     devices_.openBiometrics();

@@ -32,6 +32,8 @@ public:
     // ... and the tick of a stored biometrics group, which opens the common
     // database (throws when that fails).
     void openBiometrics();
+    // The common database is connected: hints that ask for it go.
+    void showCommonConnected();
     // What the pages hold, into the value (the console's own fields stay).
     void read(RegistrationPage &page);
     // What Save's checks put into the boxes: the MAC address, the default log-in.

@@ -3,6 +3,7 @@
 #include "app/ComboPickList.h"
 #include "app/InputStyles.h"
 #include "console/EnterAsTab.h"
+#include "console/OperatorGuard.h"
 #include "core/AppContext.h"
 #include "core/Dialogs.h"
 #include "core/TextRoutines.h"
@@ -106,6 +107,8 @@ void CounterDevicesPage::runForOperator(void (CounterDevicesPage::*handler)())
         return;
     try {
         (this->*handler)();
+    } catch (const ActionAbandoned &) {
+        // The console closes once the tick's wait has ended; nothing is shown.
     } catch (const std::exception &e) {
         context_.dialogs.errorBox(QString::fromUtf8(e.what()));
     }
@@ -219,7 +222,14 @@ void CounterDevicesPage::grpBiometricsCheckBoxClick()
     if (!common)
         throw std::logic_error("The common database session does not exist.");
     common->ConnectDB_Common();
+    showCommonConnected();
     SelectComboItem(context_.settings.BDDeviceCode, *pickList(QStringLiteral("cmbBDDevice")), 1);
+}
+
+void CounterDevicesPage::showCommonConnected()
+{
+    // The device list's hint asks for this connection: once made, it would mislead.
+    ui->cmbBDDevice->setPlaceholderText(QString());
 }
 
 void CounterDevicesPage::grpSignaturePadCheckBoxClick()

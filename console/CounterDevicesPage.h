@@ -39,6 +39,8 @@ public:
     // The biometrics group as the opening ticked it: its handler runs (it
     // opens the common database). Throws when that fails.
     void openBiometrics();
+    // The common database is connected (by F9 or the biometrics tick).
+    void showCommonConnected();
     void read(RegistrationPage &page) const;
     // The serial box as Save's checks filled it (the MAC address).
     void showCardSerial(const QString &text);

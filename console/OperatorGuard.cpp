@@ -9,15 +9,25 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
+
+#include <exception>
 
 namespace qmr {
 
 OperatorGuard::OperatorGuard(QMainWindow *window) : QObject(window), window_(window) {}
 
+namespace {
+const QString ClosingNote = QStringLiteral("Closing when this ends: ");
+} // namespace
+
 OperatorGuard::~OperatorGuard()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    // The window's runner goes back before waits_ puts back the one it replaced.
+    if (waits_)
+        DbSession::setWaitRunner(std::move(windowRunner_));
 }
 
 void OperatorGuard::attach(QAbstractButton *cancel, StatusBar *statusBar)
@@ -28,7 +38,28 @@ void OperatorGuard::attach(QAbstractButton *cancel, StatusBar *statusBar)
     statusBar_ = statusBar;
     waits_ = std::make_unique<WindowWaits>(
         [this](const DatabaseWait &wait, qint64 elapsedMs) { showWait(wait, elapsedMs); });
+    windowRunner_ = DbSession::setWaitRunner(
+        [this](const DatabaseWait &wait, const std::function<void()> &work) { runWait(wait, work); });
     qApp->installEventFilter(this);
+}
+
+void OperatorGuard::runWait(const DatabaseWait &wait, const std::function<void()> &work)
+{
+    // No new wait once the close is held: the action ends here.
+    if (closeRequested_)
+        throw ActionAbandoned{};
+    try {
+        windowRunner_(wait, work);
+    } catch (const std::exception &e) {
+        if (!closeRequested_)
+            throw;
+        emit abandoned(DatabaseWaitText(wait, shownElapsedMs_), QString::fromUtf8(e.what()));
+        throw ActionAbandoned{};
+    }
+    if (closeRequested_) {
+        emit abandoned(DatabaseWaitText(wait, shownElapsedMs_), QString());
+        throw ActionAbandoned{};
+    }
 }
 
 bool OperatorGuard::busy() const
@@ -54,8 +85,18 @@ bool OperatorGuard::holdClose()
 {
     if (!busy())
         return false;
-    closeRequested_ = true;
+    requestClose();
     return true;
+}
+
+void OperatorGuard::requestClose()
+{
+    if (closeRequested_)
+        return;
+    closeRequested_ = true;
+    // The operator is told at once that the close is taken.
+    if (waitShown_)
+        drawWait();
 }
 
 bool OperatorGuard::eventFilter(QObject *watched, QEvent *event)
@@ -75,9 +116,47 @@ bool OperatorGuard::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+bool OperatorGuard::refuseWindowInput(QWindow *watched, QEvent *event)
+{
+    // A press reaches the window before the control under it, and the
+    // control takes the focus before any filter on it sees the press: a
+    // refused click must be stopped here to leave the focus where it was.
+    if (watched != window_->windowHandle())
+        return false;
+    QPoint at;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        at = static_cast<QSinglePointEvent *>(event)->position().toPoint();
+        break;
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+    // The window menu stays open to Minimize and Close.
+    QWidget *menu = window_->menuWidget();
+    QWidget *target = window_->childAt(at);
+    if (menu && target && (target == menu || menu->isAncestorOf(target)))
+        return false;
+    // Cancel is a close request, as Esc is.
+    if (event->type() == QEvent::MouseButtonRelease && cancel_ && target
+        && (target == cancel_ || cancel_->isAncestorOf(target)))
+        requestClose();
+    return true;
+}
+
 bool OperatorGuard::refuseInput(QObject *watched, QEvent *event)
 {
-    if (!busy() || !watched->isWidgetType())
+    if (!busy())
+        return false;
+    if (watched->isWindowType())
+        return refuseWindowInput(static_cast<QWindow *>(watched), event);
+    if (!watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
     // Windows the action itself shows (error boxes, message windows, the
@@ -94,7 +173,7 @@ bool OperatorGuard::refuseInput(QObject *watched, QEvent *event)
         // Esc is a close request: held until the action ends.
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && event->type() == QEvent::KeyPress && !key->isAutoRepeat())
-            closeRequested_ = true;
+            requestClose();
         // An accepted override keeps the window's shortcuts (F9, F10, ...) from running.
         event->accept();
         return true;
@@ -102,7 +181,7 @@ bool OperatorGuard::refuseInput(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
         // So is a click on Cancel.
         if (widget == cancel_)
-            closeRequested_ = true;
+            requestClose();
         return true;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -148,7 +227,38 @@ void OperatorGuard::showWait(const DatabaseWait &wait, qint64 elapsedMs)
         panelKind_ = StatusSlots()[0].kind;
         panelText_ = StatusSlots()[0].text;
     }
-    ShowStatusMessage(QStringLiteral("Info"), DatabaseWaitText(wait, elapsedMs), *statusBar_, 1);
+    shownWait_ = wait;
+    shownElapsedMs_ = elapsedMs;
+    drawWait();
+}
+
+void OperatorGuard::drawWait()
+{
+    QFont font = statusBar_->font();
+    font.setPointSize(StatusPanelPointSize);
+    const int width = StatusPanelTextWidth(*statusBar_, 1);
+    ShowStatusMessage(closeRequested_ ? QStringLiteral("Warn") : QStringLiteral("Info"),
+                      FittedWaitText(closeRequested_ ? ClosingNote : QString(), shownWait_, shownElapsedMs_, width,
+                                     QFontMetrics(font)),
+                      *statusBar_, 1);
+}
+
+QString OperatorGuard::FittedWaitText(const QString &note, const DatabaseWait &wait, qint64 elapsedMs, int width,
+                                      const QFontMetrics &metrics)
+{
+    const QString whole = note + DatabaseWaitText(wait, elapsedMs);
+    const int over = metrics.horizontalAdvance(whole) - width;
+    if (width <= 0 || over <= 0)
+        return whole;
+    // The host and database give up their middle; what the console waits
+    // for, the counter and the time-out stay whole.
+    QString where = wait.server;
+    if (!wait.database.isEmpty())
+        where += QStringLiteral(" [%1]").arg(wait.database);
+    DatabaseWait cut = wait;
+    cut.database.clear();
+    cut.server = metrics.elidedText(where, Qt::ElideMiddle, std::max(metrics.horizontalAdvance(where) - over, 0));
+    return note + DatabaseWaitText(cut, elapsedMs);
 }
 
 } // namespace qmr

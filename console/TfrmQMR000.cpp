@@ -20,6 +20,7 @@
 #include "core/MessageWindows.h"
 #include "core/OperatorGate.h"
 #include "core/TextRoutines.h"
+#include "db/ErrorLog.h"
 #include "db/Sessions.h"
 #include "platform/FolderLock.h"
 #include "platform/Platform.h"
@@ -32,6 +33,7 @@
 #include "ui_TfrmQMR000.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -46,6 +48,8 @@ namespace qmr {
 namespace {
 
 const QString ErrorKind = QStringLiteral("Error");
+// In the SQL folder: the last action abandoned by a close during its wait.
+const QString AbandonedActionLog = QStringLiteral("QMR000-Abandoned.log");
 // Another writer's hold on the settings folder is asked after again this
 // often, and shown on panel 1 once it has lasted this long.
 constexpr int SettingsWaitPollMs = 100;
@@ -71,6 +75,24 @@ TfrmQMR000::TfrmQMR000(AppContext &context, QWidget *parent)
         if (accepted_ && !isVisible() && !closing_)
             QMainWindow::setVisible(true);
     });
+    connect(guard_, &OperatorGuard::abandoned, this, &TfrmQMR000::logAbandoned);
+}
+
+void TfrmQMR000::logAbandoned(const QString &wait, const QString &failure)
+{
+    // The operator asked to close and is shown nothing more; the technician
+    // who wonders what the abandoned action ran into finds it here.
+    const QStringList lines{
+        QDateTime::currentDateTime().toString(Qt::ISODate),
+        QStringLiteral("Closed by the operator while: ") + wait,
+        failure.isEmpty() ? QStringLiteral("The wait ended without a failure; the action was abandoned.")
+                          : QStringLiteral("The wait ended in a failure; the action was abandoned: ") + failure,
+    };
+    try {
+        WriteSqlErrorLog(SqlErrorLogPath(context_.settings.SQLFolder, AbandonedActionLog), lines);
+    } catch (const std::exception &) {
+        // Closing: there is no window left to say that the log is missing.
+    }
 }
 
 void TfrmQMR000::buildWindow()
@@ -90,10 +112,14 @@ void TfrmQMR000::buildWindow()
 
     statusBar1_ = new StatusBar(ui->centralwidget);
     statusBar1_->setObjectName(QStringLiteral("StatusBar1"));
+    // The message panel takes the room the others leave: a wait's counter
+    // and time-out must show at every window size, and the last panel needs
+    // no more than its own text.
+    const QString lastPanel = QStringLiteral("Software Registration");
     statusBar1_->addPanel(QStringLiteral("QMR000"), 70);
-    statusBar1_->addPanel(QString(), 420);
+    statusBar1_->addPanel(QString(), -1);
     statusBar1_->addPanel(QStringLiteral("Version : "), 140);
-    statusBar1_->addPanel(QStringLiteral("Software Registration"), -1);
+    statusBar1_->addPanel(lastPanel, statusBar1_->fontMetrics().horizontalAdvance(lastPanel) + 16);
     ui->centralLayout->addWidget(statusBar1_);
     pages_ = std::make_unique<ConsolePages>(*ui->pcMain, *statusBar1_, *page0, *page1, *page2);
     // The device groups' tests and COM port mappings, each one of the console's actions.
@@ -175,6 +201,8 @@ void TfrmQMR000::runAction(const std::function<void()> &action)
         return;
     try {
         action();
+    } catch (const ActionAbandoned &) {
+        // Closed during a wait: the guard has logged what the wait left.
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -108,6 +108,7 @@ private:
     // Runs one action; a raised failure is shown in the standard error box.
     void runAction(const std::function<void()> &action);
     void showError(const QString &text);
+    void logAbandoned(const QString &wait, const QString &failure);
     void showConnectionStrings();
     void FormClose();
     bool defaultCredentialsMissing() const;

@@ -30,6 +30,14 @@ public:
         for (const PickEntry &entry : entries)
             addItem(entry.text, entry.columns);
     }
+    // Appends entries without columns in one step. A list may keep `texts`
+    // itself (shared, not copied): lists loaded with the same entries then
+    // hold them once.
+    virtual void addTexts(const QStringList &texts)
+    {
+        for (const QString &text : texts)
+            addItem(text);
+    }
     virtual int count() const = 0;
     virtual QString itemText(int index) const = 0;
     // Column text of one entry (column 0 is the entry text when no columns were given).

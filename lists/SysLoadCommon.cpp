@@ -216,16 +216,16 @@ void slc_LoadComboFrom(const LookupRowSource &source, const SystemErrorReport &r
     QString failure;
     bool failed = false;
     // The entries go into the list in one step, those read before a failure too.
-    std::vector<PickEntry> entries;
+    QStringList entries;
     try {
         // A name outside the catalogue leaves nothing to run; that is reported
         // like any statement the server refuses.
         if (sql.trimmed().isEmpty())
             throw SqlError(QStringLiteral("No SQL statement provided"));
         std::unique_ptr<SqlRows> rows = source(sql);
-        entries.reserve(size_t(rows->rowCountHint()));
+        entries.reserve(rows->rowCountHint());
         while (rows->next())
-            entries.push_back({LookupPairText(*rows), {}});
+            entries.append(LookupPairText(*rows));
     } catch (const SqlError &error) {
         failed = true;
         failure = error.text();
@@ -236,7 +236,8 @@ void slc_LoadComboFrom(const LookupRowSource &source, const SystemErrorReport &r
         failed = true;
         failure = QString::fromUtf8(error.what());
     }
-    xCombo.addItems(std::move(entries));
+    xCombo.addTexts(entries);
+    entries = QStringList();
     if (failed) {
         report(QStringLiteral("SLC-001"), QStringLiteral("SQL Error Reading ") + xObject + QLatin1Char('\r') + failure,
                LookupQueryModuleName(), QStringLiteral("slc_LoadCombo"));

@@ -624,12 +624,12 @@ void sld_LoadComboFrom(const LookupRowSource &source, WorkstationSettings &setti
     QString failure;
     bool failed = true;
     // The entries go into the list in one step, those read before a failure too.
-    std::vector<PickEntry> entries;
+    QStringList entries;
     try {
         std::unique_ptr<SqlRows> rows = source(sql);
-        entries.reserve(size_t(rows->rowCountHint()));
+        entries.reserve(rows->rowCountHint());
         while (rows->next())
-            entries.push_back({itemText(format, *rows), {}});
+            entries.append(itemText(format, *rows));
         failed = false;
     } catch (const SqlError &error) {
         failure = error.text();
@@ -638,7 +638,8 @@ void sld_LoadComboFrom(const LookupRowSource &source, WorkstationSettings &setti
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    xCombo.addItems(std::move(entries));
+    xCombo.addTexts(entries);
+    entries = QStringList();
     if (failed) {
         throw LookupListError(QStringLiteral("[SysLoadData.sld_LoadCombo] SQL Error reading object \"") + xObject
                               + QStringLiteral("\".") + QLatin1Char('\r') + failure);

@@ -94,13 +94,15 @@ bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &repo
     // built: a reload never holds two generations of a long list.
     for (PickList *list : lists)
         list->clear();
-    std::vector<PickEntry> entries;
-    entries.reserve(size_t(rows->rowCountHint()) + 1);
-    entries.push_back({QStringLiteral("*NONE* - No Provider"), {}});
-    // The lists get the same entries, each in one step.
+    QStringList entries;
+    entries.reserve(rows->rowCountHint() + 1);
+    entries.append(QStringLiteral("*NONE* - No Provider"));
+    // The lists get the same entries, each in one step (and may share them),
+    // once the result they were read from is gone.
     const auto fill = [&] {
+        rows.reset();
         for (PickList *list : lists)
-            list->addItems(entries);
+            list->addTexts(entries);
     };
     try {
         int driver = -1;
@@ -111,8 +113,7 @@ bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &repo
                 description = rows->columnIndex(QStringLiteral("Description"));
             }
             QString held[2];
-            entries.push_back(
-                {CodeAndText(FieldView(*rows, driver, held[0]), FieldView(*rows, description, held[1])), {}});
+            entries.append(CodeAndText(FieldView(*rows, driver, held[0]), FieldView(*rows, description, held[1])));
         }
     } catch (const SqlError &e) {
         // A read that fails part-way is reported as a failed read; the lists
@@ -161,6 +162,8 @@ bool ReadDatabases(const LookupRowSource &source, const SystemErrorReport &repor
     } catch (const SqlError &e) {
         failure = e;
     }
+    // The result goes before the list takes the entries.
+    rows.reset();
     list.addItems(std::move(entries));
     // Only a stored host and name pick an entry; the list itself picks none.
     list.setCurrentIndex(-1);

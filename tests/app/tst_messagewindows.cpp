@@ -2,6 +2,7 @@
 // catalogue numbers are looked up on the sandbox server through the real driver.
 
 #include "core/MessageWindows.h"
+#include "app/QtDialogs.h"
 #include "app/TfrmCMN001.h"
 #include "app/TfrmCMN003.h"
 #include "db/Sessions.h"
@@ -9,6 +10,8 @@
 #include "support/TestContext.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QWindow>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -66,6 +69,7 @@ private slots:
     void badCatalogueNumberFailsBeforeAnyWindow();
     void closeAndEnterCloseEscDoesNot();
     void terminateButtonEndsTheRun();
+    void errorBoxCaptionWhole();
 
     void catalogueLookup_data();
     void catalogueLookup();
@@ -177,6 +181,14 @@ void TestMessageWindows::closeAndEnterCloseEscDoesNot()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(window.isVisible());
+    // No title bar of the window manager's (whose buttons would close or
+    // hide it): the window shows its caption itself, and keeps its size.
+    if (qEnvironmentVariableIsSet("QMR_HOLD_WINDOW"))
+        QTest::qWait(4000);
+    QVERIFY(window.windowHandle()->flags() & Qt::FramelessWindowHint);
+    QCOMPARE(window.findChild<QLabel *>("lblCaption")->text(), QString("System Error"));
+    QVERIFY(window.findChild<QLabel *>("lblCaption")->isVisible());
+    QCOMPARE(window.windowHandle()->minimumSize(), window.windowHandle()->maximumSize());
     QTest::keyClick(&window, Qt::Key_Return);
     QVERIFY(!window.isVisible());
     QCOMPARE(window.result(), int(QDialog::Accepted));
@@ -185,6 +197,23 @@ void TestMessageWindows::closeAndEnterCloseEscDoesNot()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.findChild<QPushButton *>("btnClose")->click();
     QVERIFY(!window.isVisible());
+}
+
+void TestMessageWindows::errorBoxCaptionWhole()
+{
+    // The standard error box with a short text is still as wide as its caption.
+    QtDialogs dialogs;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QFont bold = box->font();
+        bold.setBold(true);
+        width = box->width() - QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    dialogs.errorBox(QStringLiteral("Failed."));
+    QVERIFY2(width > 100, qPrintable(QString::number(width)));
 }
 
 void TestMessageWindows::terminateButtonEndsTheRun()

@@ -7,11 +7,26 @@
 #include "app/TfrmCMN990.h"
 #include "console/TfrmQMR000.h"
 #include "core/AppContext.h"
+#include "support/OperatorHands.h"
 #include "support/OperatorLogIn.h"
 #include "support/SandboxServer.h"
 #include "support/TestContext.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -25,9 +40,13 @@
 #include <functional>
 
 using namespace qmr;
+using qmr::test::ClickGroupCheckBox;
+using qmr::test::ClickTabOf;
+using qmr::test::ClickThroughWindow;
 using qmr::test::QueueOperatorLogIn;
 using qmr::test::SandboxServer;
 using qmr::test::TestContext;
+using qmr::test::TypeInto;
 
 namespace {
 const QString SettingsDir = QStringLiteral("/Program Files/Common Files/Microsoft Shared/MSHelp16");
@@ -195,44 +214,318 @@ private slots:
         QVERIFY(!panel1().startsWith(QStringLiteral("Connecting")));
     }
 
-    // Esc, Cancel and the title bar during a wait close the console once the
-    // action has ended, after the windows the action shows (here a failed
-    // list read), never before them.
-    void closeDuringAWaitClosesAfterTheAction_data()
+    // Esc, Cancel, the title bar and the window menu's Close during a wait
+    // are answered at once: panel 1 says the console closes when the wait
+    // ends, and it then closes without a box to answer. The abandoned action
+    // goes no further (no list is read), and what its wait ran into is in the
+    // SQL folder's log.
+    void closeDuringAWaitIsAnsweredAtOnce_data()
     {
         QTest::addColumn<int>("how");
-        QTest::newRow("Esc") << 0;
-        QTest::newRow("Cancel") << 1;
-        QTest::newRow("title bar") << 2;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("Esc, log-in refused") << 0 << true;
+        QTest::newRow("Cancel") << 1 << false;
+        QTest::newRow("title bar") << 2 << false;
+        QTest::newRow("window menu, log-in refused") << 3 << true;
     }
-    void closeDuringAWaitClosesAfterTheAction()
+    void closeDuringAWaitIsAnsweredAtOnce()
     {
         QFETCH(int, how);
+        QFETCH(bool, refused);
         openConsole();
+        if (refused)
+            edit("edCommonPswd")->setText(QStringLiteral("not-the-password"));
         QVERIFY(server_.addFault(SlowCommonLogIn));
-        QVERIFY(server_.addFault(QStringLiteral("error=208|vcSysSQLDrivers|Invalid object name.")));
-        bool consoleBehindError = false;
-        test_->dialogs.queue([&](QDialog &window) {
-            (void)dynamic_cast<TfrmCMN001 &>(window);
-            consoleBehindError = window_->isVisible() && !window_->closed();
-            return int(QDialog::Rejected);
-        });
+        const int readsBefore = server_.statementCount(QStringLiteral("FROM vcSysSQLDrivers"));
+        QString shown;
         duringWait(
             600,
             [&] {
-                if (how == 0)
+                if (how == 0) {
                     QTest::keyClick(window_.get(), Qt::Key_Escape);
-                else if (how == 1)
-                    QTest::mouseClick(window_->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
-                else
+                } else if (how == 1) {
+                    ClickThroughWindow(window_->findChild<QPushButton *>(QStringLiteral("btnCancel")));
+                } else if (how == 2) {
                     window_->close();
+                } else {
+                    for (QAction *action : window_->windowMenu()->actions())
+                        if (action->text() == QStringLiteral("&Close"))
+                            action->trigger();
+                }
+                shown = panel1();
                 QVERIFY(window_->isVisible());
                 QVERIFY(!window_->closed());
             },
             [&] { QTest::keyClick(window_.get(), Qt::Key_F9); });
-        QVERIFY(consoleBehindError);
+        QVERIFY2(shown.startsWith(QStringLiteral("Closing when this ends: Connecting to ")), qPrintable(shown));
+        QVERIFY(shown.endsWith(QStringLiteral("(time-out 15 s)")));
         QTRY_VERIFY(window_->closed());
         QVERIFY(!window_->isVisible());
+        QVERIFY(test_->dialogs.errorBoxes.isEmpty());
+        QVERIFY(!test_->dialogs.windows.contains(QStringLiteral("TfrmCMN001")));
+        QCOMPARE(server_.statementCount(QStringLiteral("FROM vcSysSQLDrivers")) - readsBefore, 0);
+        QFile log(driveC_->path() + QStringLiteral("/prog/SQL/QMR000-Abandoned.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromLatin1(log.readAll());
+        QVERIFY2(logged.contains(QStringLiteral("Closed by the operator while: Connecting to ")), qPrintable(logged));
+        QCOMPARE(logged.contains(QStringLiteral("Login failed")), refused);
+    }
+
+    // Save's common log-in abandoned by Esc writes no settings file.
+    void closeDuringSavesWaitSavesNothing()
+    {
+        openConsole();
+        edit("edTillHost")->setText(server_.server());
+        edit("edCurrTillDBName")->setText(QStringLiteral("QVXCompany01"));
+        edit("edCO")->setText(QStringLiteral("01"));
+        edit("edBranch")->setText(QStringLiteral("HO"));
+        QVERIFY(server_.addFault(SlowCommonLogIn));
+        duringWait(
+            600, [&] { QTest::keyClick(window_.get(), Qt::Key_Escape); },
+            [&] { QTest::keyClick(window_.get(), Qt::Key_F10); });
+        QTRY_VERIFY(window_->closed());
+        QVERIFY(!QFile::exists(settingsFile()));
+        QVERIFY(!test_->dialogs.windows.contains(QStringLiteral("TfrmCMN001")));
+    }
+
+    // A click refused during a wait changes nothing: not the focus, a tick,
+    // a text or a selection. What the operator types after the wait lands in
+    // the box that had the focus before it.
+    void refusedClicksChangeNothing()
+    {
+        openConsole();
+        auto *host = edit("edTillHost");
+        TypeInto(host, QStringLiteral("HOST"));
+        auto *local = edit("edLocDBName");
+        auto *category = window_->findChild<QComboBox *>(QStringLiteral("cmbWH"));
+        const int categoryBefore = category->currentIndex();
+        QVERIFY(server_.addFault(SlowCommonLogIn));
+        duringWait(
+            600,
+            [&] {
+                ClickThroughWindow(local);
+                ClickThroughWindow(category);
+                QTest::mouseDClick(window_->windowHandle(), Qt::LeftButton, {},
+                                   local->mapTo(window_.get(), QPoint(4, 4)));
+            },
+            [&] { QTest::keyClick(host, Qt::Key_F9); });
+        QCOMPARE(QApplication::focusWidget(), host);
+        QVERIFY(!category->view()->isVisible());
+        QCOMPARE(category->currentIndex(), categoryBefore);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("XY"));
+        QCOMPARE(host->text(), QStringLiteral("HOSTXY"));
+        QCOMPARE(local->text(), QString());
+    }
+
+    // A close held during a group tick's wait (the biometrics group opens the
+    // common database): the clicks and keys that follow are refused, and the
+    // console closes when the wait ends, with no box and nothing saved.
+    void inputDuringAGroupTickWaitWithTheCloseHeld()
+    {
+        installSettings({"[Common]", "Host=" + server_.server(), "User=" + SandboxServer::demoUser(),
+                         "Pswd=" + SandboxServer::demoPassword(), "DBName=QVXCommon"});
+        showConsole();
+        auto *biometrics = window_->findChild<QGroupBox *>(QStringLiteral("grpBiometrics"));
+        auto *signaturePad = window_->findChild<QGroupBox *>(QStringLiteral("grpSignaturePad"));
+        auto *serial = edit("edCardDeviceSerialID");
+        auto *serialNo = window_->findChild<QAbstractButton *>(QStringLiteral("rbSerialNo"));
+        const QString serialBefore = serial->text();
+        const bool serialNoBefore = serialNo->isChecked();
+        QVERIFY(server_.addFault(SlowCommonLogIn));
+        QString shown;
+        QWidget *focused = nullptr;
+        duringWait(
+            600,
+            [&] {
+                QTest::keyClick(window_.get(), Qt::Key_Escape);
+                shown = panel1();
+                ClickThroughWindow(signaturePad, QPoint(12, 8));
+                ClickThroughWindow(serialNo, QPoint(8, serialNo->height() / 2));
+                ClickThroughWindow(serial);
+                focused = QApplication::focusWidget();
+                QTest::keyClicks(focused, QStringLiteral("XY"));
+            },
+            [&] { ClickGroupCheckBox(biometrics); });
+        QVERIFY2(shown.startsWith(QStringLiteral("Closing when this ends: ")), qPrintable(shown));
+        QCOMPARE(focused, biometrics);
+        QVERIFY(!signaturePad->isChecked());
+        QCOMPARE(serialNo->isChecked(), serialNoBefore);
+        QCOMPARE(serial->text(), serialBefore);
+        QTRY_VERIFY(window_->closed());
+        QVERIFY(test_->dialogs.errorBoxes.isEmpty());
+        QVERIFY(!test_->dialogs.windows.contains(QStringLiteral("TfrmCMN001")));
+        QCOMPARE(fileValue(QStringLiteral("BDActive")), QStringLiteral("<absent>"));
+    }
+
+    // Every Tab stop of every page shows its focus (no stop on a bare frame
+    // or scroll area), and the focused control is in view, on a till's
+    // screen and on a smaller one, forwards and backwards.
+    void everyTabStopShowsItsFocus_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("800x600, Tab") << QSize(790, 560) << true;
+        QTest::newRow("800x600, Shift+Tab") << QSize(790, 560) << false;
+        QTest::newRow("1024x768, Tab") << QSize(1000, 700) << true;
+    }
+    void everyTabStopShowsItsFocus()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, forward);
+        showConsole();
+        window_->resize(size);
+        auto *tabs = window_->findChild<QTabWidget *>(QStringLiteral("pcMain"));
+        for (int page = 0; page < tabs->count(); ++page) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+            QApplication::processEvents();
+            QWidget *first = QApplication::focusWidget();
+            QVERIFY(first);
+            for (int stop = 0; stop < 100; ++stop) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+                QTest::qWait(0);
+                QWidget *focused = QApplication::focusWidget();
+                QVERIFY(focused);
+                const QString name = focused->objectName() + QLatin1Char(' ') + focused->metaObject()->className();
+                const bool showsFocus = qobject_cast<QLineEdit *>(focused) || qobject_cast<QComboBox *>(focused)
+                    || qobject_cast<QAbstractButton *>(focused) || qobject_cast<QTabBar *>(focused)
+                    || qobject_cast<QGroupBox *>(focused) || qobject_cast<QTextEdit *>(focused)
+                    || qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QAbstractSpinBox *>(focused);
+                QVERIFY2(showsFocus, qPrintable(name));
+                // The control's start (a check box's square, a box's first
+                // characters) is inside every scroll area it lies in.
+                for (QWidget *w = focused->parentWidget(); w; w = w->parentWidget()) {
+                    auto *area = qobject_cast<QScrollArea *>(w);
+                    if (!area || !area->widget() || !area->widget()->isAncestorOf(focused))
+                        continue;
+                    const QRect start(focused->mapTo(area->viewport(), QPoint(0, 0)),
+                                      QSize(std::min(focused->width(), 16), std::min(focused->height(), 16)));
+                    QVERIFY2(area->viewport()->rect().contains(start), qPrintable(name));
+                }
+                if (focused == first)
+                    break;
+            }
+        }
+    }
+
+    // The loaded lists drop down at most their rows (20 for the connectors,
+    // 15 for the log-in databases), and a connector box shows its whole entry.
+    void dropDownsShowTheirRows_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("common connector") << QStringLiteral("cmbCmnConnector") << 20;
+        QTest::newRow("log-in connector") << QStringLiteral("cmbQVXConnector") << 20;
+        QTest::newRow("local connector") << QStringLiteral("cmbLocConnector") << 20;
+        QTest::newRow("log-in database") << QStringLiteral("cmbTillDBName") << 15;
+    }
+    void dropDownsShowTheirRows()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, rows);
+        const QString seed =
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) ");
+        QVERIFY(server_.execSqlite(QStringLiteral("QVXCommon"),
+                                   QStringLiteral("INSERT INTO vcSysSQLDrivers (SQLDriver, Description) ") + seed
+                                       + QStringLiteral("SELECT printf('ZDRV%02d', i), 'Many rows' FROM n;")));
+        QVERIFY(server_.execSqlite(
+            QStringLiteral("QVXCommon"),
+            QStringLiteral(
+                "INSERT INTO vcSettings (Suite, DisplayName, DBType, SvrCatCode, DisplaySeq, DBDbase, DefCO, "
+                "DefBranch, DBHost, DBConnector, DBUser, DBPswd) ")
+                + seed
+                + QStringLiteral("SELECT 'QUORVEX', printf('Many Rows %02d', i), 'LIVE', 'PRD', i + 1000, "
+                                 "printf('QVXMany%02d', i), '01', 'HO', 'h', 'SQLOLEDB.1', 'u', 'p' FROM n;")));
+        const auto seeded = qScopeGuard([this] {
+            server_.execSqlite(QStringLiteral("QVXCommon"),
+                               QStringLiteral("DELETE FROM vcSysSQLDrivers WHERE "
+                                              "SQLDriver LIKE 'ZDRV%';"));
+            server_.execSqlite(QStringLiteral("QVXCommon"),
+                               QStringLiteral("DELETE FROM vcSettings WHERE DBDbase LIKE 'QVXMany%';"));
+        });
+        openConsole();
+        window_->resize(790, 560);
+        QTest::keyClick(window_.get(), Qt::Key_F9);
+        QTest::qWait(0);
+        auto *combo = window_->findChild<QComboBox *>(list);
+        QVERIFY(combo->count() > 40);
+        ClickTabOf(combo);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView *view = combo->view();
+        QTRY_VERIFY(view->isVisible());
+        const int top = view->indexAt(QPoint(2, 2)).row();
+        const int bottom = view->indexAt(QPoint(2, view->viewport()->height() - 2)).row();
+        QCOMPARE(bottom - top + 1, rows);
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY(!view->isVisible());
+        if (list.endsWith(QLatin1String("Connector"))) {
+            // The tab fits a till's screen without scrolling sideways; a
+            // driver entry shows whole in the drop-down, and the closed box
+            // says its whole entry when pointed at.
+            window_->resize(1000, 700);
+            QApplication::processEvents();
+            for (QScrollArea *area : window_->findChildren<QScrollArea *>())
+                if (area->isVisible())
+                    QVERIFY(!area->horizontalScrollBar()->isVisible());
+            const QString entry = QStringLiteral("SQLOLEDB.1 - MSSQL Server [ > 2008 and < 2014 ]");
+            const int at = combo->findText(entry);
+            QVERIFY(at >= 0);
+            combo->setFocus();
+            QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+            QTRY_VERIFY(view->isVisible());
+            QVERIFY2(view->visualRect(view->model()->index(at, 0)).width()
+                         >= combo->fontMetrics().horizontalAdvance(entry),
+                     qPrintable(entry));
+            QTest::keyClick(view, Qt::Key_Escape);
+            QTRY_VERIFY(!view->isVisible());
+            combo->setCurrentIndex(at);
+            QCOMPARE(combo->toolTip(), entry);
+        }
+    }
+
+    // The biometrics list asks for the common database until it is connected.
+    void biometricsHintGoesOnceConnected()
+    {
+        openConsole();
+        auto *devices = window_->findChild<QComboBox *>(QStringLiteral("cmbBDDevice"));
+        QVERIFY(devices->placeholderText().startsWith(QStringLiteral("Please connect to the common database")));
+        QTest::keyClick(window_.get(), Qt::Key_F9);
+        QTest::qWait(0);
+        QVERIFY(window_->findChild<QLabel *>(QStringLiteral("lblCOmmonStatus"))->isVisible());
+        QCOMPARE(devices->placeholderText(), QString());
+    }
+
+    // Panel 1 keeps a wait's counter and time-out at every window width: the
+    // host and database give way in their middle.
+    void waitCounterShowsAtEveryWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1024") << 1024;
+        QTest::newRow("800") << 800;
+        QTest::newRow("640") << 640;
+    }
+    void waitCounterShowsAtEveryWidth()
+    {
+        QFETCH(int, width);
+        openConsole();
+        window_->resize(width, 560);
+        QVERIFY(server_.addFault(SlowCommonLogIn));
+        QString shown;
+        int room = 0;
+        QFont font = window_->statusBar1()->font();
+        font.setPointSize(StatusPanelPointSize);
+        duringWait(
+            600,
+            [&] {
+                shown = panel1();
+                room = StatusPanelTextWidth(*window_->statusBar1(), 1);
+            },
+            [&] { QTest::keyClick(window_.get(), Qt::Key_F9); });
+        QVERIFY2(QRegularExpression(QStringLiteral("^Connecting to .+ \u2026 \\d+ s \\(time-out 15 s\\)$"))
+                     .match(shown)
+                     .hasMatch(),
+                 qPrintable(shown));
+        QVERIFY2(QFontMetrics(font).horizontalAdvance(shown) <= room, qPrintable(shown));
     }
 
     // F10 pressed again while Save waits on its common log-in: Save runs once.

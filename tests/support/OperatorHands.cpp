@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
 namespace qmr::test {
 
@@ -33,6 +34,14 @@ void Click(QAbstractButton *button)
     // A check box or option takes the click on its box, left.
     const QPoint at = qobject_cast<QPushButton *>(button) ? button->rect().center() : QPoint(8, button->height() / 2);
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
+}
+
+void ClickThroughWindow(QWidget *control, QPoint at)
+{
+    if (at.isNull())
+        at = control->rect().center();
+    QWidget *window = control->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, control->mapTo(window, at));
 }
 
 void ClickGroupCheckBox(QGroupBox *group)

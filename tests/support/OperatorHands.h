@@ -3,6 +3,7 @@
 // list entries, and typing into boxes, each where the operator would do it
 // (the control's tab is clicked to the front first).
 
+#include <QPoint>
 #include <QString>
 
 class QAbstractButton;
@@ -17,6 +18,10 @@ namespace qmr::test {
 void ClickTabOf(QWidget *control);
 // Clicks a button, check box or option.
 void Click(QAbstractButton *button);
+// A click as the window system delivers it: to the control's window, at the
+// control's place (`at` in the control, its middle when null), so that the
+// window sees the press before the control under it does.
+void ClickThroughWindow(QWidget *control, QPoint at = {});
 // Clicks the check box in a group's title.
 void ClickGroupCheckBox(QGroupBox *group);
 // Clicks into the box, selects all it holds and types `text` over it.
