@@ -153,6 +153,12 @@ QString LookupPairText(const SqlRows &rows)
     return CodeAndText(lookupValueView(rows, 0, held[0]), lookupValueView(rows, 1, held[1]));
 }
 
+QString LookupPairText(const SqlRows &rows, const QString &shown)
+{
+    QString held[2];
+    return CodeAndText(lookupValueView(rows, 0, held[0]), lookupValueView(rows, 1, held[1]), shown);
+}
+
 QString LookupValueText(const SqlRows &rows, const QString &column)
 {
     const QVariant value = rows.value(column);

@@ -47,6 +47,8 @@ QString LookupValueText(const SqlRows &rows, const QString &column);
 // without copies when the rows keep their values as text. Throws as
 // LookupValueText does.
 QString LookupPairText(const SqlRows &rows);
+// The same, sharing `shown` when it already reads so.
+QString LookupPairText(const SqlRows &rows, const QString &shown);
 // Text of any non-NULL value (numbers as PlainNumber, dates as yyyy-MM-dd).
 QString VariantText(const QVariant &value);
 

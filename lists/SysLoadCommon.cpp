@@ -210,8 +210,12 @@ void slc_LoadComboFrom(const LookupRowSource &source, const SystemErrorReport &r
                        const QString &xFirstItem, const QString &xFilter1, const QString &xFilter2)
 {
     const QString sql = slc_BuildSQL(xObject, xFilter1, xFilter2, suiteCode);
+    // What the list showed: an entry read again unchanged keeps its text,
+    // shared, rather than a second copy of it.
+    const QStringList shown = xCombo.texts();
     xCombo.clear();
     AddLeadItem(xCombo, xFirstItem);
+    const qsizetype lead = xCombo.count();
 
     QString failure;
     bool failed = false;
@@ -224,8 +228,10 @@ void slc_LoadComboFrom(const LookupRowSource &source, const SystemErrorReport &r
             throw SqlError(QStringLiteral("No SQL statement provided"));
         std::unique_ptr<SqlRows> rows = source(sql);
         entries.reserve(rows->rowCountHint());
-        while (rows->next())
-            entries.append(LookupPairText(*rows));
+        while (rows->next()) {
+            const qsizetype at = lead + entries.size();
+            entries.append(at < shown.size() ? LookupPairText(*rows, shown.at(at)) : LookupPairText(*rows));
+        }
     } catch (const SqlError &error) {
         failed = true;
         failure = error.text();

@@ -30,26 +30,24 @@ void reselectConnectors(const WorkstationSettings &s, PageLists &lists)
     }
 }
 
-// What a list shows, to put back when the action that refills it fails.
+// What a list shows, to put back when the action that refills it fails. The
+// texts are held shared with the list, never copied; once the list is read
+// to its end they are let go, so that the old entries do not outlive it.
 class ShownList {
 public:
-    explicit ShownList(PickList &list) : list_(list), current_(list.currentIndex())
-    {
-        entries_.reserve(size_t(list.count()));
-        for (int i = 0; i < list.count(); ++i)
-            entries_.push_back({list.itemText(i), {}});
-    }
+    explicit ShownList(PickList &list) : list_(list), current_(list.currentIndex()), texts_(list.texts()) {}
     void putBack()
     {
         list_.clear();
-        list_.addItems(entries_);
+        list_.addTexts(texts_);
         list_.setCurrentIndex(current_);
     }
+    void forget() { texts_ = QStringList(); }
 
 private:
     PickList &list_;
     int current_;
-    std::vector<PickEntry> entries_;
+    QStringList texts_;
 };
 
 // A log-in database list that the action could not read (again) offers
@@ -113,6 +111,8 @@ void ConnectCommon(RegistrationPage &page, WorkstationSettings &s, ConnectFace &
         failed(false);
         return;
     }
+    for (ShownList &shown : shownDrivers)
+        shown.forget();
     reselectConnectors(s, lists);
     if (!ReadDatabases(rows, systemErrors, lists.list("cmbTillDBName"), page.edTillHost, page.sTillDBName)) {
         forgetLogInDatabases(lists);

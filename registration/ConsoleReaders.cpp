@@ -63,6 +63,19 @@ QString databaseDisplay(const SqlRows &rows, const DatabaseColumns &c)
     return display;
 }
 
+// The field's text as FieldText gives it, shared with `previous` when it
+// reads the same: a host named row after row is kept once.
+QString repeatedText(const SqlRows &rows, int column, const QString &previous)
+{
+    QString held;
+    const QStringView text = FieldView(rows, column, held);
+    if (text.isNull())
+        return QString();
+    if (!previous.isNull() && text == previous)
+        return previous;
+    return text.toString();
+}
+
 // Selects the entry of that database on that host (blanks around either ignored).
 void selectDatabase(PickList &list, const QString &host, const QString &database)
 {
@@ -91,7 +104,9 @@ bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &repo
         return false;
     }
     // The old entries go once the statement has run, before the new ones are
-    // built: a reload never holds two generations of a long list.
+    // built; an entry read again unchanged keeps its text, shared, so that a
+    // reload never holds two copies of a long list's texts.
+    const QStringList shown = lists.empty() ? QStringList() : lists.front()->texts();
     for (PickList *list : lists)
         list->clear();
     QStringList entries;
@@ -113,7 +128,10 @@ bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &repo
                 description = rows->columnIndex(QStringLiteral("Description"));
             }
             QString held[2];
-            entries.append(CodeAndText(FieldView(*rows, driver, held[0]), FieldView(*rows, description, held[1])));
+            const QStringView code = FieldView(*rows, driver, held[0]);
+            const QStringView text = FieldView(*rows, description, held[1]);
+            const qsizetype at = entries.size();
+            entries.append(at < shown.size() ? CodeAndText(code, text, shown.at(at)) : CodeAndText(code, text));
         }
     } catch (const SqlError &e) {
         // A read that fails part-way is reported as a failed read; the lists
@@ -147,10 +165,12 @@ bool ReadDatabases(const LookupRowSource &source, const SystemErrorReport &repor
     std::optional<SqlError> failure;
     try {
         DatabaseColumns columns;
+        QString previousHost;
         while (rows->next()) {
             if (columns.name < 0)
                 columns.find(*rows);
-            QString host = FieldText(*rows, columns.host);
+            QString host = repeatedText(*rows, columns.host, previousHost);
+            previousHost = host;
             QString database = FieldText(*rows, columns.database);
             if (host == tillHost && database == tillDBName) {
                 rememberedHost = host;
