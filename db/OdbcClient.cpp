@@ -649,8 +649,39 @@ long long OdbcConnection::executeUnchecked(const QString &sql)
 
 std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
 {
-    if (sql.isEmpty())
-        return std::make_unique<BufferedRows>(QStringList(), ResultText());
+    std::unique_ptr<BufferedRows> whole;
+    readUnchecked(sql, 0, [&whole](std::unique_ptr<BufferedRows> rows) { whole = std::move(rows); });
+    return whole;
+}
+
+void OdbcConnection::each(const QString &sql, const std::function<void(const SqlRows &row)> &row)
+{
+    requireConnected();
+    // Parts of a few hundred kilobytes: the memory of a part goes before the
+    // next is read.
+    constexpr qsizetype RowsPerPart = 2048;
+    bool handed = false;
+    try {
+        readUnchecked(sql, RowsPerPart, [&](std::unique_ptr<BufferedRows> rows) {
+            while (rows->next()) {
+                handed = true;
+                row(*rows);
+            }
+        });
+    } catch (const SqlError &error) {
+        if (handed)
+            throw;
+        rethrowClassified(error);
+    }
+}
+
+void OdbcConnection::readUnchecked(const QString &sql, qsizetype rowsPerPart,
+                                   const std::function<void(std::unique_ptr<BufferedRows> rows)> &part)
+{
+    if (sql.isEmpty()) {
+        part(std::make_unique<BufferedRows>(QStringList(), ResultText()));
+        return;
+    }
     Handle statement(SQL_HANDLE_STMT, dbc_->get(), SQL_HANDLE_DBC);
     const SQLHSTMT stmt = statement.get();
     SQLRETURN rc = executeDirect(stmt, sql);
@@ -658,8 +689,10 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
         statement.fail(QStringLiteral("The statement failed."));
 
     QStringList columns;
-    // Every field of every row in one buffer, row after row: no allocation per field.
+    // Every field of every row of a part in one buffer, row after row: no allocation per field.
     ResultText fields;
+    bool partHanded = false;
+    bool inPart = false;
     // The first result that has columns is the result set; counts before it
     // (e.g. of a SET) are passed over.
     while (rc != SQL_NO_DATA) {
@@ -676,6 +709,7 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
                     statement.fail(QStringLiteral("The result set could not be described."));
                 columns.append(fromWide(name, qMin<qsizetype>(length, qsizetype(std::size(name)) - 1)));
             }
+            const qsizetype fieldsPerPart = rowsPerPart * qsizetype(count);
             try {
                 for (;;) {
                     const SQLRETURN fetched = SQLFetch(stmt);
@@ -685,17 +719,27 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
                         statement.fail(QStringLiteral("The rows could not be read."));
                     for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(count); ++column)
                         readText(stmt, column, fields);
+                    if (fieldsPerPart > 0 && fields.fieldCount() >= fieldsPerPart) {
+                        partHanded = true;
+                        inPart = true;
+                        part(std::make_unique<BufferedRows>(columns, std::exchange(fields, ResultText())));
+                        inPart = false;
+                    }
                 }
                 drainResults(stmt, nullptr);
             } catch (const SqlError &error) {
+                // What the taker of a part throws is its own.
+                if (inPart)
+                    throw;
                 // Nothing read yet: the open itself failed, and the session
                 // may still reopen it. Rows already read go to the caller,
                 // followed by the failure; reopening then would repeat them.
                 // A row that failed half-way is not one of them.
                 fields.truncate(fields.fieldCount() - fields.fieldCount() % count);
-                if (fields.fieldCount() == 0)
+                if (fields.fieldCount() == 0 && !partHanded)
                     throw;
-                return std::make_unique<BufferedRows>(std::move(columns), std::move(fields), classified(error));
+                part(std::make_unique<BufferedRows>(std::move(columns), std::move(fields), classified(error)));
+                return;
             }
             break;
         }
@@ -703,7 +747,7 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
         if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc))
             statement.fail(QStringLiteral("The statement failed."));
     }
-    return std::make_unique<BufferedRows>(std::move(columns), std::move(fields));
+    part(std::make_unique<BufferedRows>(std::move(columns), std::move(fields)));
 }
 
 } // namespace qmr

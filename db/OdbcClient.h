@@ -208,6 +208,7 @@ public:
 
     std::unique_ptr<SqlRows> open(const QString &sql) override;
     long long execute(const QString &sql) override;
+    void each(const QString &sql, const std::function<void(const SqlRows &row)> &row) override;
 
 private:
     class Handle;
@@ -216,6 +217,11 @@ private:
     // connection for dead (FreeTDS reports a dropped link as a general error).
     [[noreturn]] void rethrowClassified(const SqlError &error) const;
     SqlError classified(const SqlError &error) const;
+    // Reads the result of `sql` in parts of at most `rowsPerPart` rows (all
+    // of it when 0), each handed to `part` as rows of its own; a failure
+    // after some rows comes with the last part.
+    void readUnchecked(const QString &sql, qsizetype rowsPerPart,
+                       const std::function<void(std::unique_ptr<BufferedRows> rows)> &part);
     std::unique_ptr<SqlRows> openUnchecked(const QString &sql);
     long long executeUnchecked(const QString &sql);
     void setAutoCommit(bool on);

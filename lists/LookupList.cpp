@@ -167,6 +167,17 @@ QString LookupValueText(const SqlRows &rows, const QString &column)
     return VariantText(value);
 }
 
+LookupRowStream EachRowOf(LookupRowSource source)
+{
+    return [source = std::move(source)](const QString &sql, const LookupRowTaker &row) {
+        std::unique_ptr<SqlRows> rows = source(sql);
+        if (!rows)
+            throw SqlError(QStringLiteral("No result set"));
+        while (rows->next())
+            row(*rows);
+    };
+}
+
 LookupValueError::LookupValueError(const QString &text)
     : std::runtime_error(text.toStdString()), text_(text)
 {

@@ -66,4 +66,12 @@ private:
 // Throws SqlError when the statement cannot be run.
 using LookupRowSource = std::function<std::unique_ptr<SqlRows>(const QString &sql)>;
 
+// Where a loader takes its rows one by one, as they are read: the statement
+// and what to do with each row in. Throws as SqlConnection::each does.
+using LookupRowTaker = std::function<void(const SqlRows &row)>;
+using LookupRowStream = std::function<void(const QString &sql, const LookupRowTaker &row)>;
+
+// The rows of a source, one by one.
+LookupRowStream EachRowOf(LookupRowSource source);
+
 } // namespace qmr

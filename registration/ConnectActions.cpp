@@ -98,7 +98,7 @@ void ConnectCommon(RegistrationPage &page, WorkstationSettings &s, ConnectFace &
     page.sCommonConnected = true;
     face.showConnected(Connection::Common, s.CommonDBName);
 
-    const LookupRowSource rows = face.rows(Connection::Common);
+    const LookupRowStream rows = face.rowStream(Connection::Common);
     bool readFailed = false;
     const SystemErrorReport reported = face.systemErrors();
     const SystemErrorReport systemErrors = [&readFailed, reported](const QString &errorNo, const QString &message,
@@ -114,6 +114,9 @@ void ConnectCommon(RegistrationPage &page, WorkstationSettings &s, ConnectFace &
     for (ShownList &shown : shownDrivers)
         shown.forget();
     reselectConnectors(s, lists);
+    // The log-in database list is read anew whatever happens (a failure
+    // leaves it empty): its old entries go before the new ones are read.
+    forgetLogInDatabases(lists);
     if (!ReadDatabases(rows, systemErrors, lists.list("cmbTillDBName"), page.edTillHost, page.sTillDBName)) {
         forgetLogInDatabases(lists);
         failed(true);
