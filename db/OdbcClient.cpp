@@ -285,13 +285,14 @@ template <typename T> void ResultText::Storage<T>::reset()
 
 void ResultText::grow(qsizetype units)
 {
-    // A small first block (8 KB) for the many short results, then blocks of
-    // 256 KB: nothing is copied and no block is given up while the result
-    // grows. A longer field gets a block of its own.
+    // A small first block (8 KB) for the many short results, each next one
+    // twice the last up to 256 KB: nothing is copied and no block is given
+    // up while the result grows. A longer field gets a block of its own.
     constexpr qsizetype FirstBlockUnits = qsizetype(1) << 12;
     constexpr qsizetype BlockUnits = qsizetype(1) << 17;
     const qsizetype partial = used_ - fieldStart_; // the field being read so far
-    const qsizetype capacity = std::max(block_ ? BlockUnits : FirstBlockUnits, partial + units);
+    const qsizetype capacity =
+        std::max(block_ ? std::min(capacity_ * 2, BlockUnits) : FirstBlockUnits, partial + units);
     Storage<char16_t> block(capacity);
     if (partial > 0)
         std::memcpy(block.get(), block_ + fieldStart_, size_t(partial) * sizeof(char16_t));
@@ -657,9 +658,9 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
 void OdbcConnection::each(const QString &sql, const std::function<void(const SqlRows &row)> &row)
 {
     requireConnected();
-    // Parts of a few hundred kilobytes: the memory of a part goes before the
-    // next is read.
-    constexpr qsizetype RowsPerPart = 2048;
+    // Parts of a few dozen kilobytes: the memory of a part goes before the
+    // next is read, and the next one reuses it.
+    constexpr qsizetype RowsPerPart = 256;
     bool handed = false;
     try {
         readUnchecked(sql, RowsPerPart, [&](std::unique_ptr<BufferedRows> rows) {
