@@ -159,6 +159,8 @@ public:
         return true;
     }
 
+    // Every entry's text (column 0), shared.
+    const QStringList &texts() const { return texts_; }
     // An entry's text (column 0); empty outside the list.
     QString text(int row) const { return row >= 0 && row < int(texts_.size()) ? texts_.at(row) : QString(); }
 
@@ -397,6 +399,13 @@ QString ComboPickList::itemText(int index) const
     if (model_ && combo_ && combo_->model() == model_)
         return model_->text(index);
     return combo_ ? combo_->itemText(index) : QString();
+}
+
+QStringList ComboPickList::texts() const
+{
+    if (model_ && combo_ && combo_->model() == model_)
+        return model_->texts();
+    return PickList::texts();
 }
 
 QString ComboPickList::columnText(int index, int column) const

@@ -321,6 +321,18 @@ void connectFigure(const Options &o, const QString &driveC, std::vector<Figure> 
                             reps(o, 61), [&] { console.connectCommon(); }, [&] { bare.run(); }));
 }
 
+// Counts the paint events the application delivers.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Connect-common of one side only, `times` times after one warm-up, for an
 // instruction profile: under `valgrind --tool=callgrind --instr-atstart=no`
 // only the repeated runs are recorded.
@@ -336,10 +348,15 @@ void profileConnect(const Options &o, const QString &driveC)
     require(project || o.profile == QLatin1String("bare"), "--profile console or bare");
     const auto once = [&] { project ? console.connectCommon() : bare.run(); };
     once();
+    PaintCounter paints;
+    qApp->installEventFilter(&paints);
     CALLGRIND_START_INSTRUMENTATION;
     for (int i = 0; i < o.times; ++i)
         once();
     CALLGRIND_STOP_INSTRUMENTATION;
+    qApp->removeEventFilter(&paints);
+    std::printf("console shown: %s, paint events during the runs: %d\n",
+                console.window->isVisible() ? "yes" : "no", paints.count);
 }
 
 // The figures that grow with the lists, at 1,000 and at 10,000 rows.
