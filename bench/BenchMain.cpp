@@ -245,8 +245,8 @@ struct Options {
     int scale = 1; // repetitions multiplier
     QString only;
     QString profile; // "console" or "bare": connect-common repeated under callgrind, nothing measured
-    int rows = 0;    // rows added to the demo lists for --profile
-    int times = 20;  // connect-commons for --profile
+    int rows = 0; // rows added to the demo lists for --profile
+    int times = 20; // connect-commons for --profile
 };
 
 int reps(const Options &o, int base)
@@ -355,8 +355,8 @@ void profileConnect(const Options &o, const QString &driveC)
         once();
     CALLGRIND_STOP_INSTRUMENTATION;
     qApp->removeEventFilter(&paints);
-    std::printf("console shown: %s, paint events during the runs: %d\n",
-                console.window->isVisible() ? "yes" : "no", paints.count);
+    std::printf("console shown: %s, paint events during the runs: %d\n", console.window->isVisible() ? "yes" : "no",
+                paints.count);
 }
 
 // The figures that grow with the lists, at 1,000 and at 10,000 rows.
