@@ -59,12 +59,8 @@ void WindowWaits::run(const DatabaseWait &wait, const std::function<void()> &wor
     QElapsedTimer clock;
     clock.start();
     // The work is only referred to: the window thread waits below until it has run.
-    // The window thread only waits meanwhile: the worker runs on its processor.
-    const std::shared_ptr<WorkerThread::Job> job = worker_.postNearby([&work] { work(); });
+    const std::shared_ptr<WorkerThread::Job> job = worker_.post([&work] { work(); });
     if (!job->waitFor(QuickWaitMs)) {
-        // A long wait: the window runs its events while the work goes on, on
-        // whichever processor is free.
-        worker_.runAnywhere();
         QEventLoop loop;
         loop_ = &loop;
         job->wakeWhenFinished([this] {

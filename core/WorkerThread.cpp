@@ -1,7 +1,5 @@
 #include "core/WorkerThread.h"
 
-#include "platform/ThreadPlacement.h"
-
 #include <chrono>
 #include <stdexcept>
 
@@ -64,42 +62,16 @@ WorkerThread::~WorkerThread()
 
 std::shared_ptr<WorkerThread::Job> WorkerThread::post(std::function<void()> work)
 {
-    return queue(std::move(work), false);
-}
-
-std::shared_ptr<WorkerThread::Job> WorkerThread::postNearby(std::function<void()> work)
-{
-    return queue(std::move(work), true);
-}
-
-std::shared_ptr<WorkerThread::Job> WorkerThread::queue(std::function<void()> work, bool nearby)
-{
     auto job = std::make_shared<Job>();
     job->work_ = std::move(work);
     std::lock_guard lock(mutex_);
     queue_.push_back(job);
     if (!thread_.joinable()) {
         stopping_ = false;
-        keptOn_ = -1;
         thread_ = std::thread([this] { loop(); });
-    }
-    // Placed before it is woken, so that it wakes where it is to run.
-    if (nearby) {
-        const int here = CurrentProcessor();
-        if (here >= 0 && here != keptOn_ && KeepThreadOn(thread_, here))
-            keptOn_ = here;
-    } else if (keptOn_ >= 0 && FreeThread(thread_)) {
-        keptOn_ = -1;
     }
     wakeWorker_.notify_one();
     return job;
-}
-
-void WorkerThread::runAnywhere()
-{
-    std::lock_guard lock(mutex_);
-    if (keptOn_ >= 0 && FreeThread(thread_))
-        keptOn_ = -1;
 }
 
 void WorkerThread::stop()

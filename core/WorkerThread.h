@@ -49,17 +49,6 @@ public:
     // Queues `work`; it runs after every job posted before it.
     std::shared_ptr<Job> post(std::function<void()> work);
 
-    // The same, for a poster that does nothing but wait while the job runs:
-    // the worker is kept on the processor the poster is on, until
-    // runAnywhere(). A short job then costs a switch between the two threads,
-    // where waking another processor for it and the poster's again on the way
-    // back costs more than a short job itself.
-    std::shared_ptr<Job> postNearby(std::function<void()> work);
-
-    // Lets the worker run on any processor again: for a job that turns out
-    // long, while the poster runs other work meanwhile.
-    void runAnywhere();
-
     // Lets the running job end, finishes the queued ones unrun (their failure
     // says so) and joins the thread. Posting afterwards starts a new thread.
     void stop();
@@ -69,14 +58,12 @@ public:
 
 private:
     void loop();
-    std::shared_ptr<Job> queue(std::function<void()> work, bool nearby);
     mutable std::mutex mutex_;
     std::condition_variable wakeWorker_;
     std::deque<std::shared_ptr<Job>> queue_;
     bool running_ = false; // a job is being run
     bool stopping_ = false;
     std::thread thread_;
-    int keptOn_ = -1; // the processor the worker is kept on; -1: any
 };
 
 } // namespace qmr

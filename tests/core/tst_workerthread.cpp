@@ -12,38 +12,23 @@ using namespace qmr;
 class TestWorkerThread : public QObject {
     Q_OBJECT
 private slots:
-    void runsInOrderOffTheCallingThread_data();
     void runsInOrderOffTheCallingThread();
     void failureIsThrownWhereItIsAwaited();
     void stopEndsTheQueueAndJoins();
     void wakeComesOnceTheJobHasRun();
 };
 
-void TestWorkerThread::runsInOrderOffTheCallingThread_data()
-{
-    // How each job is posted: p = post, n = postNearby, a = runAnywhere, then post.
-    QTest::addColumn<QString>("posting");
-    QTest::newRow("post") << QStringLiteral("ppppp");
-    QTest::newRow("nearby") << QStringLiteral("nnnnn");
-    QTest::newRow("nearby, anywhere, plain") << QStringLiteral("nanpn");
-}
-
 void TestWorkerThread::runsInOrderOffTheCallingThread()
 {
-    QFETCH(QString, posting);
     WorkerThread worker;
     std::vector<int> order;
     std::thread::id ranOn;
     std::vector<std::shared_ptr<WorkerThread::Job>> jobs;
-    for (int i = 0; i < 5; ++i) {
-        const auto work = [&, i] {
+    for (int i = 0; i < 5; ++i)
+        jobs.push_back(worker.post([&, i] {
             order.push_back(i);
             ranOn = std::this_thread::get_id();
-        };
-        if (posting.at(i) == u'a')
-            worker.runAnywhere();
-        jobs.push_back(posting.at(i) == u'n' ? worker.postNearby(work) : worker.post(work));
-    }
+        }));
     QVERIFY(jobs.back()->waitFor(-1));
     for (const auto &job : jobs) {
         QVERIFY(job->finished());
