@@ -34,6 +34,7 @@ public:
     void addTexts(const QStringList &texts) override;
     int count() const override;
     QString itemText(int index) const override;
+    QStringList texts() const override;
     QString columnText(int index, int column) const override;
     int currentIndex() const override;
     void setCurrentIndex(int index) override;

@@ -40,6 +40,17 @@ public:
     }
     virtual int count() const = 0;
     virtual QString itemText(int index) const = 0;
+    // Every entry's text, in order. A list that keeps its texts as one string
+    // list hands that over (shared, not copied): searches and snapshots of
+    // lists of thousands then cost no copy of each entry.
+    virtual QStringList texts() const
+    {
+        QStringList all;
+        all.reserve(count());
+        for (int i = 0; i < count(); ++i)
+            all.append(itemText(i));
+        return all;
+    }
     // Column text of one entry (column 0 is the entry text when no columns were given).
     virtual QString columnText(int index, int column) const = 0;
     // Selected entry, -1 when none.

@@ -33,23 +33,20 @@ void reselectConnectors(const WorkstationSettings &s, PageLists &lists)
 // What a list shows, to put back when the action that refills it fails.
 class ShownList {
 public:
-    explicit ShownList(PickList &list) : list_(list), current_(list.currentIndex())
-    {
-        entries_.reserve(size_t(list.count()));
-        for (int i = 0; i < list.count(); ++i)
-            entries_.push_back({list.itemText(i), {}});
-    }
+    // The texts are shared with the list where it keeps them as one string
+    // list: a snapshot of thousands of entries costs no copy of each.
+    explicit ShownList(PickList &list) : list_(list), current_(list.currentIndex()), texts_(list.texts()) {}
     void putBack()
     {
         list_.clear();
-        list_.addItems(entries_);
+        list_.addTexts(texts_);
         list_.setCurrentIndex(current_);
     }
 
 private:
     PickList &list_;
     int current_;
-    std::vector<PickEntry> entries_;
+    QStringList texts_;
 };
 
 // A log-in database list that the action could not read (again) offers
