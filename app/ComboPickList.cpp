@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QListView>
 #include <QProxyStyle>
@@ -47,6 +49,29 @@ QStyle *dropDownRowsStyle()
         style->setParent(QCoreApplication::instance());
     }
     return style;
+}
+
+// The width of `text` in `font`. Every F9 loads the same lists again, whose
+// longest entries seldom change, and laying out one text costs more than
+// reading a list of dozens, so the last few widths are kept (the three
+// connector lists measure the same drivers). Window thread only.
+int textWidth(const QFont &font, const QString &text)
+{
+    struct Measured {
+        QFont font;
+        QString text;
+        int width;
+    };
+    static std::vector<Measured> measured;
+    for (const Measured &m : measured)
+        if (m.text == text && m.font == font)
+            return m.width;
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    constexpr size_t Kept = 32;
+    if (measured.size() >= Kept)
+        measured.erase(measured.begin());
+    measured.push_back({font, text, width});
+    return width;
 }
 } // namespace
 
@@ -286,7 +311,7 @@ void ComboPickList::widenPopup(const std::vector<PickEntry> &entries)
     // one row's size rather than measuring every entry on the window thread.
     if (auto *list = qobject_cast<QListView *>(view); list && !list->uniformItemSizes())
         list->setUniformItemSizes(true);
-    const QFontMetrics metrics(view->font());
+    const QFont font = view->font();
     const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     auto *table = qobject_cast<QTableView *>(view);
     int total = 0;
@@ -299,7 +324,7 @@ void ComboPickList::widenPopup(const std::vector<PickEntry> &entries)
             if (!longest || text.size() > longest->size())
                 longest = &text;
         }
-        const int needed = longest ? metrics.horizontalAdvance(*longest) + 16 : 0;
+        const int needed = longest ? textWidth(font, *longest) + 16 : 0;
         if (table) {
             const int width = std::max(table->columnWidth(c), needed);
             table->setColumnWidth(c, width);

@@ -34,6 +34,12 @@
 #include <QtTest>
 
 #include <cstdio>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 #include <cstring>
 #include <map>
 #include <memory>
@@ -238,6 +244,9 @@ struct Options {
     int serve = 0; // rows: start a seeded sandbox and wait, for profiling the first-connect programs
     int scale = 1; // repetitions multiplier
     QString only;
+    QString profile; // "console" or "bare": connect-common repeated under callgrind, nothing measured
+    int rows = 0; // rows added to the demo lists for --profile
+    int times = 20; // connect-commons for --profile
 };
 
 int reps(const Options &o, int base)
@@ -310,6 +319,44 @@ void connectFigure(const Options &o, const QString &driveC, std::vector<Figure> 
     BareConnectCommon bare(server, console.driver());
     add(figures, Interleave(QStringLiteral("connect-common (demo lists)"), QStringLiteral("<=1.2x wall, <=1.3x cpu"),
                             reps(o, 61), [&] { console.connectCommon(); }, [&] { bare.run(); }));
+}
+
+// Counts the paint events the application delivers.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Connect-common of one side only, `times` times after one warm-up, for an
+// instruction profile: under `valgrind --tool=callgrind --instr-atstart=no`
+// only the repeated runs are recorded.
+void profileConnect(const Options &o, const QString &driveC)
+{
+    SandboxServer server;
+    require(server.start(), "sandbox did not start");
+    if (o.rows > 0)
+        seed(server, o.rows);
+    Console console(server, driveC);
+    BareConnectCommon bare(server, console.driver());
+    const bool project = o.profile == QLatin1String("console");
+    require(project || o.profile == QLatin1String("bare"), "--profile console or bare");
+    const auto once = [&] { project ? console.connectCommon() : bare.run(); };
+    once();
+    PaintCounter paints;
+    qApp->installEventFilter(&paints);
+    CALLGRIND_START_INSTRUMENTATION;
+    for (int i = 0; i < o.times; ++i)
+        once();
+    CALLGRIND_STOP_INSTRUMENTATION;
+    qApp->removeEventFilter(&paints);
+    std::printf("console shown: %s, paint events during the runs: %d\n", console.window->isVisible() ? "yes" : "no",
+                paints.count);
 }
 
 // The figures that grow with the lists, at 1,000 and at 10,000 rows.
@@ -1114,10 +1161,17 @@ int main(int argc, char **argv)
             o.only = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--serve") && i + 1 < argc)
             o.serve = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--profile") && i + 1 < argc)
+            o.profile = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--rows") && i + 1 < argc)
+            o.rows = std::max(0, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--times") && i + 1 < argc)
+            o.times = std::max(1, std::atoi(argv[++i]));
         else {
             std::fprintf(stderr,
                          "usage: qmr-bench [--json FILE] [--scale N] [--only "
-                         "startup,connect,rows,machine,append,first,end,lists100k,save,settings,stall,sandbox]\n");
+                         "startup,connect,rows,machine,append,first,end,lists100k,save,settings,stall,sandbox]\n"
+                         "       qmr-bench --profile console|bare [--rows N] [--times K]\n");
             return 2;
         }
     }
@@ -1146,6 +1200,10 @@ int main(int argc, char **argv)
     try {
         QTemporaryDir driveC;
         require(driveC.isValid() && QDir().mkpath(driveC.path() + QStringLiteral("/prog")), "temporary drive C");
+        if (!o.profile.isEmpty()) {
+            profileConnect(o, driveC.path());
+            return 0;
+        }
         if (wanted(o, "startup"))
             startupFigure(o, figures);
         if (wanted(o, "connect"))

@@ -40,8 +40,9 @@ public:
     }
     virtual int count() const = 0;
     virtual QString itemText(int index) const = 0;
-    // Every entry's text, in order. A list that keeps its texts as a string
-    // list hands them over shared, without a copy.
+    // Every entry's text, in order. A list that keeps its texts as one string
+    // list hands that over (shared, not copied): searches and snapshots of
+    // lists of thousands then cost no copy of each entry.
     virtual QStringList texts() const
     {
         QStringList all;

@@ -3,6 +3,7 @@
 #include "core/PickList.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
 namespace qmr {
@@ -127,9 +128,14 @@ QString MaskSecrets(const QString &text, const QStringList &secrets, SecretMask 
 
 QString CodeAndText(QStringView code, QStringView text)
 {
-    QString entry;
-    entry.reserve(code.size() + 3 + text.size());
-    entry.append(code).append(QLatin1String(" - ")).append(text);
+    // One allocation of the exact size: lists of thousands of entries are built this way.
+    QString entry(code.size() + 3 + text.size(), Qt::Uninitialized);
+    QChar *out = entry.data();
+    out = std::copy(code.begin(), code.end(), out);
+    *out++ = u' ';
+    *out++ = u'-';
+    *out++ = u' ';
+    std::copy(text.begin(), text.end(), out);
     return entry;
 }
 
@@ -163,10 +169,10 @@ int FindComboItem(const QString &value, const PickList &list, int mode)
 {
     // Lists hold thousands of entries: the parts are compared where they lie.
     const QStringView wanted = trimmedView(value);
-    const int n = list.count();
+    const QStringList entries = list.texts();
+    const int n = int(entries.size());
     for (int i = 0; i < n; ++i) {
-        const QString entry = list.itemText(i);
-        QStringView compared(entry);
+        QStringView compared(entries.at(i));
         if (mode == 1) {
             const qsizetype at = compared.indexOf(u'-');
             if (at >= 0)

@@ -5,6 +5,7 @@
 #include "db/ConnectString.h"
 #include "db/SqlClient.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -57,10 +58,16 @@ QString databaseDisplay(const SqlRows &rows, const DatabaseColumns &c)
     const QStringView nameText = FieldView(rows, c.name, held[0]);
     const QStringView companyText = FieldView(rows, c.company, held[1]);
     const QStringView branchText = FieldView(rows, c.branch, held[2]);
-    QString display;
-    display.reserve(nameText.size() + companyText.size() + branchText.size() + 4);
-    display.append(nameText).append(QLatin1String(" [")).append(companyText).append(QLatin1Char('-'));
-    display.append(branchText).append(QLatin1Char(']'));
+    // One allocation of the exact size, filled in place.
+    QString display(nameText.size() + companyText.size() + branchText.size() + 4, Qt::Uninitialized);
+    QChar *out = display.data();
+    out = std::copy(nameText.begin(), nameText.end(), out);
+    *out++ = u' ';
+    *out++ = u'[';
+    out = std::copy(companyText.begin(), companyText.end(), out);
+    *out++ = u'-';
+    out = std::copy(branchText.begin(), branchText.end(), out);
+    *out = u']';
     return display;
 }
 
