@@ -96,6 +96,18 @@ LookupRowSource ConsoleConnectFace::rows(Connection connection)
     return SessionRows(context_, connection);
 }
 
+LookupRowStream ConsoleConnectFace::rowStream(Connection connection)
+{
+    // The rows are taken on the worker thread that reads them, while the
+    // window runs its events and refuses input: nothing of a long result
+    // is held beyond the part being read.
+    if (connection == Connection::Common) {
+        TcData *common = context_.cData();
+        return [common](const QString &sql, const LookupRowTaker &row) { common->QuorvexCommon().each(sql, row); };
+    }
+    return ConnectFace::rowStream(connection);
+}
+
 SystemErrorReport ConsoleConnectFace::systemErrors()
 {
     return &ShowSystemError;

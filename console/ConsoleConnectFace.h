@@ -30,6 +30,7 @@ public:
     void showConnected(Connection connection, const QString &database) override;
     void showNotConnected(Connection connection) override;
     LookupRowSource rows(Connection connection) override;
+    LookupRowStream rowStream(Connection connection) override;
     SystemErrorReport systemErrors() override;
     bool logInMaster(const ConnectionValues &values) override;
     void warn(const QString &text) override;

@@ -139,6 +139,15 @@ QString CodeAndText(QStringView code, QStringView text)
     return entry;
 }
 
+QString CodeAndText(QStringView code, QStringView text, const QString &entry)
+{
+    const QStringView shown(entry);
+    if (shown.size() == code.size() + 3 + text.size() && shown.endsWith(text) && shown.startsWith(code)
+        && shown.sliced(code.size(), 3) == QLatin1String(" - "))
+        return entry;
+    return CodeAndText(code, text);
+}
+
 QString TextBefore(const QString &text, QChar separator, const QString &flag)
 {
     const qsizetype at = text.indexOf(separator);

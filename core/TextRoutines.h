@@ -46,6 +46,10 @@ inline constexpr int LongSecretLength = 6;
 // "N" every blank and control character of that part is dropped. The result is trimmed.
 // "<code> - <text>", the form of a list entry with a code, built in one allocation.
 QString CodeAndText(QStringView code, QStringView text);
+// The same entry, where `entry` already reads "<code> - <text>": returned
+// shared, without building it again (a list reloaded unchanged keeps one copy
+// of its texts).
+QString CodeAndText(QStringView code, QStringView text, const QString &entry);
 QString TextBefore(const QString &text, QChar separator, const QString &flag);
 // Part of `text` after the first `separator` (empty when absent); same flag rule and trim.
 QString TextAfter(const QString &text, QChar separator, const QString &flag);

@@ -235,4 +235,27 @@ std::unique_ptr<SqlRows> DbSession::open(const QString &sql)
     return rows;
 }
 
+void DbSession::each(const QString &sql, const std::function<void(const SqlRows &row)> &row)
+{
+    if (!connection_)
+        throw SqlError(QStringLiteral("Connection is not open."),
+                       {SqlDiagnostic{QStringLiteral("08003"), 0, QStringLiteral("Connection is not open.")}});
+    bool handed = false;
+    const std::function<void(const SqlRows &)> counted = [&handed, &row](const SqlRows &rows) {
+        handed = true;
+        row(rows);
+    };
+    try {
+        waitFor(false, params_, [&] { connection_->each(sql, counted); });
+        ++statementsInTransaction_;
+        return;
+    } catch (const SqlError &error) {
+        if (handed || !mayRetry(error, LossCause::Opening))
+            throw;
+    }
+    reconnect();
+    waitFor(false, params_, [&] { connection_->each(sql, row); });
+    ++statementsInTransaction_;
+}
+
 } // namespace qmr

@@ -69,6 +69,9 @@ public:
 
     long long execute(const QString &sql);
     std::unique_ptr<SqlRows> open(const QString &sql);
+    // Each row of the result as it is read (SqlConnection::each). Reopened
+    // as open() is, only while no row has been handed over.
+    void each(const QString &sql, const std::function<void(const SqlRows &row)> &row);
 
     static void setConnectionFactory(ConnectionFactory factory);
     // Every wait of every session passes through this runner (none: the wait

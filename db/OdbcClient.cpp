@@ -2,10 +2,12 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace qmr {
 
@@ -251,22 +253,57 @@ QString BuildOdbcConnectionString(const QString &driverName, const SqlConnectPar
     return text;
 }
 
+template <typename T> ResultText::Storage<T>::Storage(qsizetype count)
+{
+    // Mapped pages from 64 KB on: unmapped, they leave the process at once,
+    // where freed heap memory would stay with the allocator (and, filled on
+    // the worker thread, out of reach of the window thread's allocations).
+    constexpr size_t MappedFrom = size_t(64) << 10;
+    const size_t bytes = size_t(count) * sizeof(T);
+    if (bytes < MappedFrom) {
+        data_ = static_cast<T *>(::operator new(bytes));
+        return;
+    }
+    void *pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    data_ = static_cast<T *>(pages);
+    bytes_ = bytes;
+}
+
+template <typename T> void ResultText::Storage<T>::reset()
+{
+    if (!data_)
+        return;
+    if (bytes_)
+        munmap(data_, bytes_);
+    else
+        ::operator delete(data_);
+    data_ = nullptr;
+    bytes_ = 0;
+}
+
 void ResultText::grow(qsizetype units)
 {
-    // Blocks from 8 KB, each twice the last, as a growing buffer would take,
-    // but nothing is copied and no block is given up while the result grows.
-    // A longer field gets a block of its own.
+    // A small first block (8 KB) for the many short results, each next one
+    // twice the last up to 256 KB: nothing is copied and no block is given
+    // up while the result grows. A longer field gets a block of its own.
     constexpr qsizetype FirstBlockUnits = qsizetype(1) << 12;
+    constexpr qsizetype BlockUnits = qsizetype(1) << 17;
     const qsizetype partial = used_ - fieldStart_; // the field being read so far
-    const qsizetype capacity = std::max({FirstBlockUnits, capacity_ * 2, partial + units});
-    auto block = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity));
+    const qsizetype capacity =
+        std::max(block_ ? std::min(capacity_ * 2, BlockUnits) : FirstBlockUnits, partial + units);
+    Storage<char16_t> block(capacity);
     if (partial > 0)
         std::memcpy(block.get(), block_ + fieldStart_, size_t(partial) * sizeof(char16_t));
     // A block that holds nothing but the moved part is no longer needed.
-    if (block_ && fieldStart_ == 0 && !blocks_.empty() && blocks_.back().get() == block_)
+    if (block_ && fieldStart_ == 0 && !blocks_.empty() && blocks_.back().get() == block_) {
         blocks_.pop_back();
+        blockFirstField_.pop_back();
+    }
     block_ = block.get();
     blocks_.push_back(std::move(block));
+    blockFirstField_.push_back(count_);
     capacity_ = capacity;
     used_ = partial;
     fieldStart_ = 0;
@@ -291,7 +328,17 @@ void ResultText::truncate(qsizetype count)
     else if (first.text)
         used_ = fieldStart_ = capacity_;
     count_ = count;
-    fields_.resize(size_t((count + FieldChunk - 1) / FieldChunk));
+    fields_.resize(count == 0 ? 0 : size_t(chunkOf(count - 1) + 1));
+}
+
+void ResultText::releaseBefore(qsizetype field)
+{
+    // A block goes once the first field of the next block is reached; the
+    // block being written never goes.
+    while (releasedBlocks_ + 1 < blocks_.size() && blockFirstField_[releasedBlocks_ + 1] <= field)
+        blocks_[releasedBlocks_++].reset();
+    while (releasedChunks_ + 1 < fields_.size() && chunkStart(qsizetype(releasedChunks_) + 1) <= field)
+        fields_[releasedChunks_++].reset();
 }
 
 QStringView ResultText::view(qsizetype field) const
@@ -314,8 +361,12 @@ bool BufferedRows::next()
 {
     if (current_ < rowCount_)
         ++current_;
-    if (current_ < rowCount_)
+    if (current_ < rowCount_) {
+        // Rows are read forward only: what lies before this one can go.
+        if ((current_ & 255) == 0)
+            text_.releaseBefore(qsizetype(current_) * qsizetype(columns_.size()));
         return true;
+    }
     if (failure_)
         throw *failure_;
     return false;
@@ -599,8 +650,39 @@ long long OdbcConnection::executeUnchecked(const QString &sql)
 
 std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
 {
-    if (sql.isEmpty())
-        return std::make_unique<BufferedRows>(QStringList(), ResultText());
+    std::unique_ptr<BufferedRows> whole;
+    readUnchecked(sql, 0, [&whole](std::unique_ptr<BufferedRows> rows) { whole = std::move(rows); });
+    return whole;
+}
+
+void OdbcConnection::each(const QString &sql, const std::function<void(const SqlRows &row)> &row)
+{
+    requireConnected();
+    // Parts of a few dozen kilobytes: the memory of a part goes before the
+    // next is read, and the next one reuses it.
+    constexpr qsizetype RowsPerPart = 256;
+    bool handed = false;
+    try {
+        readUnchecked(sql, RowsPerPart, [&](std::unique_ptr<BufferedRows> rows) {
+            while (rows->next()) {
+                handed = true;
+                row(*rows);
+            }
+        });
+    } catch (const SqlError &error) {
+        if (handed)
+            throw;
+        rethrowClassified(error);
+    }
+}
+
+void OdbcConnection::readUnchecked(const QString &sql, qsizetype rowsPerPart,
+                                   const std::function<void(std::unique_ptr<BufferedRows> rows)> &part)
+{
+    if (sql.isEmpty()) {
+        part(std::make_unique<BufferedRows>(QStringList(), ResultText()));
+        return;
+    }
     Handle statement(SQL_HANDLE_STMT, dbc_->get(), SQL_HANDLE_DBC);
     const SQLHSTMT stmt = statement.get();
     SQLRETURN rc = executeDirect(stmt, sql);
@@ -608,8 +690,10 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
         statement.fail(QStringLiteral("The statement failed."));
 
     QStringList columns;
-    // Every field of every row in one buffer, row after row: no allocation per field.
+    // Every field of every row of a part in one buffer, row after row: no allocation per field.
     ResultText fields;
+    bool partHanded = false;
+    bool inPart = false;
     // The first result that has columns is the result set; counts before it
     // (e.g. of a SET) are passed over.
     while (rc != SQL_NO_DATA) {
@@ -626,6 +710,7 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
                     statement.fail(QStringLiteral("The result set could not be described."));
                 columns.append(fromWide(name, qMin<qsizetype>(length, qsizetype(std::size(name)) - 1)));
             }
+            const qsizetype fieldsPerPart = rowsPerPart * qsizetype(count);
             try {
                 for (;;) {
                     const SQLRETURN fetched = SQLFetch(stmt);
@@ -635,17 +720,27 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
                         statement.fail(QStringLiteral("The rows could not be read."));
                     for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(count); ++column)
                         readText(stmt, column, fields);
+                    if (fieldsPerPart > 0 && fields.fieldCount() >= fieldsPerPart) {
+                        partHanded = true;
+                        inPart = true;
+                        part(std::make_unique<BufferedRows>(columns, std::exchange(fields, ResultText())));
+                        inPart = false;
+                    }
                 }
                 drainResults(stmt, nullptr);
             } catch (const SqlError &error) {
+                // What the taker of a part throws is its own.
+                if (inPart)
+                    throw;
                 // Nothing read yet: the open itself failed, and the session
                 // may still reopen it. Rows already read go to the caller,
                 // followed by the failure; reopening then would repeat them.
                 // A row that failed half-way is not one of them.
                 fields.truncate(fields.fieldCount() - fields.fieldCount() % count);
-                if (fields.fieldCount() == 0)
+                if (fields.fieldCount() == 0 && !partHanded)
                     throw;
-                return std::make_unique<BufferedRows>(std::move(columns), std::move(fields), classified(error));
+                part(std::make_unique<BufferedRows>(std::move(columns), std::move(fields), classified(error)));
+                return;
             }
             break;
         }
@@ -653,7 +748,7 @@ std::unique_ptr<SqlRows> OdbcConnection::openUnchecked(const QString &sql)
         if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc))
             statement.fail(QStringLiteral("The statement failed."));
     }
-    return std::make_unique<BufferedRows>(std::move(columns), std::move(fields));
+    part(std::make_unique<BufferedRows>(std::move(columns), std::move(fields)));
 }
 
 } // namespace qmr

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qmr {
@@ -48,7 +49,10 @@ QString StripDriverPrefixes(const QString &text);
 // growing it never copies what was read nor holds the text twice (a list
 // reloaded while the old one is still shown stays within the memory its
 // first load took). The driver writes each field straight into the free end
-// of the current block; a field never spans two blocks.
+// of the current block; a field never spans two blocks. The blocks of a long
+// result are mapped pages of their own, given back to the system as soon as
+// the rows in them have been read (releaseBefore), so that a list built from
+// the result does not hold the result's memory too.
 class ResultText {
 public:
     ResultText() = default;
@@ -75,9 +79,39 @@ public:
     void appendNull();
     // Drops the fields from `count` on (and whatever was kept after them).
     void truncate(qsizetype count);
+    // Gives back the memory of every field before `field`: they are never
+    // looked at again.
+    void releaseBefore(qsizetype field);
     bool isNull(qsizetype field) const { return at(field).length < 0; }
     // A null view for a NULL, an empty one for an empty value.
     QStringView view(qsizetype field) const;
+
+    // Memory for `count` objects of a trivial type: from the heap when
+    // small, otherwise pages mapped for it alone and unmapped when it goes.
+    template <typename T> class Storage {
+    public:
+        Storage() = default;
+        explicit Storage(qsizetype count);
+        Storage(Storage &&other) noexcept
+            : data_(std::exchange(other.data_, nullptr)), bytes_(std::exchange(other.bytes_, 0))
+        {}
+        Storage &operator=(Storage &&other) noexcept
+        {
+            if (this != &other) {
+                reset();
+                data_ = std::exchange(other.data_, nullptr);
+                bytes_ = std::exchange(other.bytes_, 0);
+            }
+            return *this;
+        }
+        ~Storage() { reset(); }
+        T *get() const { return data_; }
+        void reset();
+
+    private:
+        T *data_ = nullptr;
+        size_t bytes_ = 0; // 0: from the heap
+    };
 
 private:
     void grow(qsizetype units);
@@ -86,24 +120,40 @@ private:
         const char16_t *text;
         qsizetype length; // -1: NULL
     };
-    // Fields are kept in fixed chunks too, for the same reason as the text.
-    static constexpr qsizetype FieldChunk = 1024;
+    // Fields are kept in fixed chunks too, for the same reason as the text:
+    // a small first chunk, then chunks of mapped pages.
+    static constexpr qsizetype FirstFieldChunk = 1024;
+    static constexpr qsizetype FieldChunk = 16384;
+    static qsizetype chunkOf(qsizetype field)
+    {
+        return field < FirstFieldChunk ? 0 : 1 + (field - FirstFieldChunk) / FieldChunk;
+    }
+    static qsizetype chunkStart(qsizetype chunk) { return chunk == 0 ? 0 : FirstFieldChunk + (chunk - 1) * FieldChunk; }
     void push(Field field)
     {
-        if (count_ % FieldChunk == 0 && count_ / FieldChunk == qsizetype(fields_.size()))
-            fields_.push_back(std::make_unique_for_overwrite<Field[]>(size_t(FieldChunk)));
-        fields_[size_t(count_ / FieldChunk)][count_ % FieldChunk] = field;
+        const qsizetype chunk = chunkOf(count_);
+        if (chunk == qsizetype(fields_.size()))
+            fields_.emplace_back(chunk == 0 ? FirstFieldChunk : FieldChunk);
+        fields_[size_t(chunk)].get()[count_ - chunkStart(chunk)] = field;
         ++count_;
     }
-    const Field &at(qsizetype field) const { return fields_[size_t(field / FieldChunk)][field % FieldChunk]; }
+    const Field &at(qsizetype field) const
+    {
+        const qsizetype chunk = chunkOf(field);
+        return fields_[size_t(chunk)].get()[field - chunkStart(chunk)];
+    }
 
-    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    std::vector<Storage<char16_t>> blocks_;
+    // The first field of each block (fields before it lie in earlier blocks).
+    std::vector<qsizetype> blockFirstField_;
     char16_t *block_ = nullptr; // the block being written
     qsizetype used_ = 0;
     qsizetype capacity_ = 0;
     qsizetype fieldStart_ = 0;
-    std::vector<std::unique_ptr<Field[]>> fields_;
+    std::vector<Storage<Field>> fields_;
     qsizetype count_ = 0;
+    size_t releasedBlocks_ = 0;
+    size_t releasedChunks_ = 0;
 };
 
 // A fully fetched result set. The rows are read when the statement runs, so the
@@ -158,6 +208,7 @@ public:
 
     std::unique_ptr<SqlRows> open(const QString &sql) override;
     long long execute(const QString &sql) override;
+    void each(const QString &sql, const std::function<void(const SqlRows &row)> &row) override;
 
 private:
     class Handle;
@@ -166,6 +217,11 @@ private:
     // connection for dead (FreeTDS reports a dropped link as a general error).
     [[noreturn]] void rethrowClassified(const SqlError &error) const;
     SqlError classified(const SqlError &error) const;
+    // Reads the result of `sql` in parts of at most `rowsPerPart` rows (all
+    // of it when 0), each handed to `part` as rows of its own; a failure
+    // after some rows comes with the last part.
+    void readUnchecked(const QString &sql, qsizetype rowsPerPart,
+                       const std::function<void(std::unique_ptr<BufferedRows> rows)> &part);
     std::unique_ptr<SqlRows> openUnchecked(const QString &sql);
     long long executeUnchecked(const QString &sql);
     void setAutoCommit(bool on);

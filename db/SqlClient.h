@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -98,6 +99,18 @@ public:
     virtual std::unique_ptr<SqlRows> open(const QString &sql) = 0;
     // Runs a statement (batch) for its effect; returns the rows affected (-1 when unknown).
     virtual long long execute(const QString &sql) = 0;
+    // Runs a statement (batch) that returns rows and hands each row to `row`
+    // as it is read, so that what is built from a long result never waits
+    // for the whole of it. Throws as open() does: a failure before any row
+    // was handed over as the failure of the statement, a failure part-way
+    // once the rows read before it were handed over. What `row` throws ends
+    // the reading and is thrown on.
+    virtual void each(const QString &sql, const std::function<void(const SqlRows &row)> &row)
+    {
+        const std::unique_ptr<SqlRows> rows = open(sql);
+        while (rows->next())
+            row(*rows);
+    }
 };
 
 } // namespace qmr

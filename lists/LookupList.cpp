@@ -153,12 +153,29 @@ QString LookupPairText(const SqlRows &rows)
     return CodeAndText(lookupValueView(rows, 0, held[0]), lookupValueView(rows, 1, held[1]));
 }
 
+QString LookupPairText(const SqlRows &rows, const QString &shown)
+{
+    QString held[2];
+    return CodeAndText(lookupValueView(rows, 0, held[0]), lookupValueView(rows, 1, held[1]), shown);
+}
+
 QString LookupValueText(const SqlRows &rows, const QString &column)
 {
     const QVariant value = rows.value(column);
     if (value.isNull())
         throw LookupValueError(nullValueText(column));
     return VariantText(value);
+}
+
+LookupRowStream EachRowOf(LookupRowSource source)
+{
+    return [source = std::move(source)](const QString &sql, const LookupRowTaker &row) {
+        std::unique_ptr<SqlRows> rows = source(sql);
+        if (!rows)
+            throw SqlError(QStringLiteral("No result set"));
+        while (rows->next())
+            row(*rows);
+    };
 }
 
 LookupValueError::LookupValueError(const QString &text)

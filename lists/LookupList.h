@@ -47,6 +47,8 @@ QString LookupValueText(const SqlRows &rows, const QString &column);
 // without copies when the rows keep their values as text. Throws as
 // LookupValueText does.
 QString LookupPairText(const SqlRows &rows);
+// The same, sharing `shown` when it already reads so.
+QString LookupPairText(const SqlRows &rows, const QString &shown);
 // Text of any non-NULL value (numbers as PlainNumber, dates as yyyy-MM-dd).
 QString VariantText(const QVariant &value);
 
@@ -63,5 +65,13 @@ private:
 // Where a loader reads its rows from: the statement in, the open result set out.
 // Throws SqlError when the statement cannot be run.
 using LookupRowSource = std::function<std::unique_ptr<SqlRows>(const QString &sql)>;
+
+// Where a loader takes its rows one by one, as they are read: the statement
+// and what to do with each row in. Throws as SqlConnection::each does.
+using LookupRowTaker = std::function<void(const SqlRows &row)>;
+using LookupRowStream = std::function<void(const QString &sql, const LookupRowTaker &row)>;
+
+// The rows of a source, one by one.
+LookupRowStream EachRowOf(LookupRowSource source);
 
 } // namespace qmr

@@ -209,9 +209,20 @@ void slc_LoadComboFrom(const LookupRowSource &source, const SystemErrorReport &r
                        const QString &suiteCode, const QString &xObject, PickList &xCombo,
                        const QString &xFirstItem, const QString &xFilter1, const QString &xFilter2)
 {
+    slc_LoadComboFrom(EachRowOf(source), report, suiteCode, xObject, xCombo, xFirstItem, xFilter1, xFilter2);
+}
+
+void slc_LoadComboFrom(const LookupRowStream &rows, const SystemErrorReport &report, const QString &suiteCode,
+                       const QString &xObject, PickList &xCombo, const QString &xFirstItem, const QString &xFilter1,
+                       const QString &xFilter2)
+{
     const QString sql = slc_BuildSQL(xObject, xFilter1, xFilter2, suiteCode);
+    // What the list showed: an entry read again unchanged keeps its text,
+    // shared, rather than a second copy of it.
+    const QStringList shown = xCombo.texts();
     xCombo.clear();
     AddLeadItem(xCombo, xFirstItem);
+    const qsizetype lead = xCombo.count();
 
     QString failure;
     bool failed = false;
@@ -222,10 +233,10 @@ void slc_LoadComboFrom(const LookupRowSource &source, const SystemErrorReport &r
         // like any statement the server refuses.
         if (sql.trimmed().isEmpty())
             throw SqlError(QStringLiteral("No SQL statement provided"));
-        std::unique_ptr<SqlRows> rows = source(sql);
-        entries.reserve(rows->rowCountHint());
-        while (rows->next())
-            entries.append(LookupPairText(*rows));
+        rows(sql, [&](const SqlRows &row) {
+            const qsizetype at = lead + entries.size();
+            entries.append(at < shown.size() ? LookupPairText(row, shown.at(at)) : LookupPairText(row));
+        });
     } catch (const SqlError &error) {
         failed = true;
         failure = error.text();

@@ -31,6 +31,10 @@ using SystemErrorReport =
 void slc_LoadComboFrom(const LookupRowSource &source, const SystemErrorReport &report,
                        const QString &suiteCode, const QString &xObject, PickList &xCombo,
                        const QString &xFirstItem, const QString &xFilter1, const QString &xFilter2);
+// The same, the rows taken one by one as they are read.
+void slc_LoadComboFrom(const LookupRowStream &rows, const SystemErrorReport &report, const QString &suiteCode,
+                       const QString &xObject, PickList &xCombo, const QString &xFirstItem, const QString &xFilter1,
+                       const QString &xFilter2);
 
 // The object names of the catalogue, in matching order, as written in it.
 QStringList slc_ObjectNames();

@@ -30,11 +30,11 @@ void reselectConnectors(const WorkstationSettings &s, PageLists &lists)
     }
 }
 
-// What a list shows, to put back when the action that refills it fails.
+// What a list shows, to put back when the action that refills it fails. The
+// texts are held shared with the list, never copied; once the list is read
+// to its end they are let go, so that the old entries do not outlive it.
 class ShownList {
 public:
-    // The texts are shared with the list where it keeps them as one string
-    // list: a snapshot of thousands of entries costs no copy of each.
     explicit ShownList(PickList &list) : list_(list), current_(list.currentIndex()), texts_(list.texts()) {}
     void putBack()
     {
@@ -42,6 +42,7 @@ public:
         list_.addTexts(texts_);
         list_.setCurrentIndex(current_);
     }
+    void forget() { texts_ = QStringList(); }
 
 private:
     PickList &list_;
@@ -97,7 +98,7 @@ void ConnectCommon(RegistrationPage &page, WorkstationSettings &s, ConnectFace &
     page.sCommonConnected = true;
     face.showConnected(Connection::Common, s.CommonDBName);
 
-    const LookupRowSource rows = face.rows(Connection::Common);
+    const LookupRowStream rows = face.rowStream(Connection::Common);
     bool readFailed = false;
     const SystemErrorReport reported = face.systemErrors();
     const SystemErrorReport systemErrors = [&readFailed, reported](const QString &errorNo, const QString &message,
@@ -110,7 +111,12 @@ void ConnectCommon(RegistrationPage &page, WorkstationSettings &s, ConnectFace &
         failed(false);
         return;
     }
+    for (ShownList &shown : shownDrivers)
+        shown.forget();
     reselectConnectors(s, lists);
+    // The log-in database list is read anew whatever happens (a failure
+    // leaves it empty): its old entries go before the new ones are read.
+    forgetLogInDatabases(lists);
     if (!ReadDatabases(rows, systemErrors, lists.list("cmbTillDBName"), page.edTillHost, page.sTillDBName)) {
         forgetLogInDatabases(lists);
         failed(true);

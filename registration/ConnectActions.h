@@ -53,6 +53,8 @@ public:
     // Where the reads of a connected database take their rows, and where a
     // failed read of the common database is reported.
     virtual LookupRowSource rows(Connection connection) = 0;
+    // The same rows taken one by one as they are read; by default from rows().
+    virtual LookupRowStream rowStream(Connection connection) { return EachRowOf(rows(connection)); }
     virtual SystemErrorReport systemErrors() = 0;
     // The master test: true when the log-in to the common server's "master" worked.
     virtual bool logInMaster(const ConnectionValues &values) = 0;

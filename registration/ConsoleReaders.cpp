@@ -6,6 +6,7 @@
 #include "db/SqlClient.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace qmr {
@@ -70,6 +71,19 @@ QString databaseDisplay(const SqlRows &rows, const DatabaseColumns &c)
     return display;
 }
 
+// The field's text as FieldText gives it, shared with `previous` when it
+// reads the same: a host named row after row is kept once.
+QString repeatedText(const SqlRows &rows, int column, const QString &previous)
+{
+    QString held;
+    const QStringView text = FieldView(rows, column, held);
+    if (text.isNull())
+        return QString();
+    if (!previous.isNull() && text == previous)
+        return previous;
+    return text.toString();
+}
+
 // Selects the entry of that database on that host (blanks around either ignored).
 void selectDatabase(PickList &list, const QString &host, const QString &database)
 {
@@ -88,89 +102,97 @@ void selectDatabase(PickList &list, const QString &host, const QString &database
 
 bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &report, std::span<PickList *const> lists)
 {
-    std::unique_ptr<SqlRows> rows;
-    try {
-        rows = openRows(source,
-                        QStringLiteral("SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK) "
-                                       "\r\n ORDER BY [SQLDriver]"));
-    } catch (const SqlError &e) {
-        reportReadFailure(report, "vcSysSQLDrivers", "LoadSQLDrivers", e);
-        return false;
-    }
-    // The old entries go once the statement has run, before the new ones are
-    // built: a reload never holds two generations of a long list.
-    for (PickList *list : lists)
-        list->clear();
-    QStringList entries;
-    entries.reserve(rows->rowCountHint() + 1);
-    entries.append(QStringLiteral("*NONE* - No Provider"));
-    // The lists get the same entries, each in one step (and may share them),
-    // once the result they were read from is gone.
-    const auto fill = [&] {
-        rows.reset();
-        for (PickList *list : lists)
-            list->addTexts(entries);
-    };
+    return ReadSQLDrivers(EachRowOf(source), report, lists);
+}
+
+bool ReadSQLDrivers(const LookupRowStream &rows, const SystemErrorReport &report, std::span<PickList *const> lists)
+{
+    // An entry read again unchanged keeps its text, shared, so that a reload
+    // never holds two copies of a long list's texts.
+    const QStringList shown = lists.empty() ? QStringList() : lists.front()->texts();
+    QStringList entries{QStringLiteral("*NONE* - No Provider")};
+    bool handed = false;
+    std::optional<SqlError> failure;
     try {
         int driver = -1;
         int description = -1;
-        while (rows->next()) {
-            if (driver < 0) {
-                driver = rows->columnIndex(QStringLiteral("SQLDriver"));
-                description = rows->columnIndex(QStringLiteral("Description"));
-            }
-            QString held[2];
-            entries.append(CodeAndText(FieldView(*rows, driver, held[0]), FieldView(*rows, description, held[1])));
-        }
+        rows(QStringLiteral("SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK) "
+                            "\r\n ORDER BY [SQLDriver]"),
+             [&](const SqlRows &row) {
+                 handed = true;
+                 if (driver < 0) {
+                     driver = row.columnIndex(QStringLiteral("SQLDriver"));
+                     description = row.columnIndex(QStringLiteral("Description"));
+                 }
+                 QString held[2];
+                 const QStringView code = FieldView(row, driver, held[0]);
+                 const QStringView text = FieldView(row, description, held[1]);
+                 const qsizetype at = entries.size();
+                 entries.append(at < shown.size() ? CodeAndText(code, text, shown.at(at)) : CodeAndText(code, text));
+             });
     } catch (const SqlError &e) {
-        // A read that fails part-way is reported as a failed read; the lists
-        // keep the entries read before it.
-        fill();
-        reportReadFailure(report, "vcSysSQLDrivers", "LoadSQLDrivers", e);
+        failure = e;
+    }
+    // A statement that could not run leaves the lists as they were; a read
+    // that fails part-way is reported as a failed read, the lists keeping the
+    // entries read before it. The lists get the same entries, each in one
+    // step (and may share them).
+    if (handed || !failure) {
+        for (PickList *list : lists)
+            list->clear();
+        for (PickList *list : lists)
+            list->addTexts(entries);
+    }
+    if (failure) {
+        reportReadFailure(report, "vcSysSQLDrivers", "LoadSQLDrivers", *failure);
         return false;
     }
-    fill();
     return true;
 }
 
 bool ReadDatabases(const LookupRowSource &source, const SystemErrorReport &report, PickList &list,
                    const QString &tillHost, const QString &tillDBName)
 {
-    std::unique_ptr<SqlRows> rows;
-    try {
-        rows = openRows(source,
-                        QStringLiteral("SELECT [DisplayName], [DBDbase], [DefCO], [DefBranch], [DBHost] "
-                                       "\r\n FROM vcSettings WITH (NOLOCK)\r\n ORDER BY [DisplaySeq]"));
-    } catch (const SqlError &e) {
-        reportReadFailure(report, "vcMachines", "LoadDatabases", e);
-        return false;
-    }
-    list.clear();
+    return ReadDatabases(EachRowOf(source), report, list, tillHost, tillDBName);
+}
+
+bool ReadDatabases(const LookupRowStream &rows, const SystemErrorReport &report, PickList &list,
+                   const QString &tillHost, const QString &tillDBName)
+{
     QString rememberedHost;
     QString rememberedDatabase;
     // The entries go into the list in one step, those read before a failure too.
     std::vector<PickEntry> entries;
-    entries.reserve(size_t(rows->rowCountHint()));
+    bool handed = false;
     std::optional<SqlError> failure;
     try {
         DatabaseColumns columns;
-        while (rows->next()) {
-            if (columns.name < 0)
-                columns.find(*rows);
-            QString host = FieldText(*rows, columns.host);
-            QString database = FieldText(*rows, columns.database);
-            if (host == tillHost && database == tillDBName) {
-                rememberedHost = host;
-                rememberedDatabase = database;
-            }
-            QString display = databaseDisplay(*rows, columns);
-            entries.push_back({display, {display, std::move(database), std::move(host)}});
-        }
+        QString previousHost;
+        rows(QStringLiteral("SELECT [DisplayName], [DBDbase], [DefCO], [DefBranch], [DBHost] "
+                            "\r\n FROM vcSettings WITH (NOLOCK)\r\n ORDER BY [DisplaySeq]"),
+             [&](const SqlRows &row) {
+                 handed = true;
+                 if (columns.name < 0)
+                     columns.find(row);
+                 QString host = repeatedText(row, columns.host, previousHost);
+                 previousHost = host;
+                 QString database = FieldText(row, columns.database);
+                 if (host == tillHost && database == tillDBName) {
+                     rememberedHost = host;
+                     rememberedDatabase = database;
+                 }
+                 QString display = databaseDisplay(row, columns);
+                 entries.push_back({display, {display, std::move(database), std::move(host)}});
+             });
     } catch (const SqlError &e) {
         failure = e;
     }
-    // The result goes before the list takes the entries.
-    rows.reset();
+    if (failure && !handed) {
+        // The statement could not run: the list stays as it was.
+        reportReadFailure(report, "vcMachines", "LoadDatabases", *failure);
+        return false;
+    }
+    list.clear();
     list.addItems(std::move(entries));
     // Only a stored host and name pick an entry; the list itself picks none.
     list.setCurrentIndex(-1);

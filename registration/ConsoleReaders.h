@@ -24,6 +24,8 @@ class PickList;
 // read before the failure (none when the statement itself failed: the lists
 // are left as they were).
 bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &report, std::span<PickList *const> lists);
+// The same, the rows taken one by one as they are read.
+bool ReadSQLDrivers(const LookupRowStream &rows, const SystemErrorReport &report, std::span<PickList *const> lists);
 
 // The log-in database list: "<DisplayName> [<DefCO>-<DefBranch>]" per row of
 // vcSettings in display order, with the database and host as columns 1 and 2.
@@ -31,6 +33,8 @@ bool ReadSQLDrivers(const LookupRowSource &source, const SystemErrorReport &repo
 // selected; no other entry is. False when the read failed (the entries read
 // before the failure are kept, none selected).
 bool ReadDatabases(const LookupRowSource &source, const SystemErrorReport &report, PickList &list,
+                   const QString &tillHost, const QString &tillDBName);
+bool ReadDatabases(const LookupRowStream &rows, const SystemErrorReport &report, PickList &list,
                    const QString &tillHost, const QString &tillDBName);
 
 // What vcSettings holds for one log-in database.

@@ -72,6 +72,7 @@ private slots:
     void leadItemsAndDropDown_data();
     void leadItemsAndDropDown();
     void commonFailureKeepsRowsRead();
+    void commonReadAgainShowsTheNewRows();
     void commonFailureCases_data();
     void commonFailureCases();
     void companyFailureKeepsRowsRead();
@@ -169,6 +170,26 @@ void TestLoaders::commonFailureKeepsRowsRead()
     QCOMPARE(list.items.size(), 11);
     QCOMPARE(list.items.last(), QStringLiteral("C10 - Row 10"));
     QCOMPARE(list.rows, 11);
+}
+
+// A list read again shows what the rows say now, whether an entry it showed
+// reads the same, differs a little or stands where the lead item now does.
+void TestLoaders::commonReadAgainShowsTheNewRows()
+{
+    test::TestContext context(false);
+    Server server;
+    server.addRows(4);
+    FakePickList list;
+    list.items = {QStringLiteral("C01 - Row 1"), QStringLiteral("C01 - Row 1"), QStringLiteral("C02 - Row 2 "),
+                  QStringLiteral("C03 - Row 3"), QStringLiteral("C4 - Row 4"),  QStringLiteral("C05 - Row 5")};
+    list.columns = QList<QStringList>(list.items.size());
+    slc_LoadComboFrom(server.source(), reporter(), QStringLiteral("QUORVEX"), QStringLiteral("vcSvrCategory"), list,
+                      QStringLiteral("*BLANK*"), {}, {});
+
+    QVERIFY(reports.isEmpty());
+    QCOMPARE(list.items,
+             QStringList({QStringLiteral(" "), QStringLiteral("C01 - Row 1"), QStringLiteral("C02 - Row 2"),
+                          QStringLiteral("C03 - Row 3"), QStringLiteral("C04 - Row 4")}));
 }
 
 void TestLoaders::commonFailureCases_data()

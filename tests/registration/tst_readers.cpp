@@ -96,6 +96,39 @@ private slots:
                  QStringList{"SELECT [SQLDriver], [Description] FROM vcSysSQLDrivers WITH (NOLOCK) \r\n ORDER BY [SQLDriver]"});
     }
 
+    // A list read again shows the new entries whatever it showed before:
+    // the same ones, ones that differ only in their code, text or separator,
+    // or ones moved along by an entry added ahead of them.
+    void driversReadAgain_data()
+    {
+        QTest::addColumn<QStringList>("shown");
+        const QString none = QStringLiteral("*NONE* - No Provider");
+        QTest::newRow("the same entries") << QStringList{none, "MSOLEDBSQL - Microsoft Driver", "SQLOLEDB.1 - OLE DB"};
+        QTest::newRow("text changed") << QStringList{none, "MSOLEDBSQL - Microsoft Drive", "SQLOLEDB.1 - OLE DB2"};
+        QTest::newRow("code changed") << QStringList{none, "MSOLEDBSQ - Microsoft Driver", "SQLOLEDB.2 - OLE DB"};
+        QTest::newRow("separator changed")
+            << QStringList{none, "MSOLEDBSQL = Microsoft Driver", "SQLOLEDB.1 -  OLE DB"};
+        QTest::newRow("an entry added ahead") << QStringList{none, "ADSQL - Added", "MSOLEDBSQL - Microsoft Driver"};
+        QTest::newRow("longer before") << QStringList{none, "MSOLEDBSQL - Microsoft Driver", "SQLOLEDB.1 - OLE DB",
+                                                      "ZZ - Gone"};
+    }
+    void driversReadAgain()
+    {
+        QFETCH(QStringList, shown);
+        Source source;
+        source.names = QStringList{"SQLDriver", "Description"};
+        source.rows = {{"MSOLEDBSQL", "Microsoft Driver"}, {"SQLOLEDB.1", "OLE DB"}};
+        FakePickList lists[3];
+        for (FakePickList &list : lists)
+            list.addTexts(shown);
+        PickList *const targets[] = {&lists[0], &lists[1], &lists[2]};
+
+        QVERIFY(ReadSQLDrivers(source.rowSource(), source.report(), targets));
+        for (const FakePickList &list : lists)
+            QCOMPARE(list.items,
+                     QStringList({"*NONE* - No Provider", "MSOLEDBSQL - Microsoft Driver", "SQLOLEDB.1 - OLE DB"}));
+    }
+
     void databasesListAndSelectTheStoredOne_data()
     {
         QTest::addColumn<QString>("tillHost");
