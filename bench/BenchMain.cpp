@@ -513,6 +513,24 @@ void machineFigures(const Options &o, const QString &driveC, std::vector<Figure>
     }
 }
 
+// Starts the sandbox with `rows` drivers, log-in databases, categories and
+// warehouses and hands the first-F9 programs (console and bare) their
+// connect strings.
+void serveFirstConnect(SandboxServer &server, int rows)
+{
+    require(server.start(), "sandbox did not start");
+    seed(server, rows);
+    seedWarehouses(server, rows);
+    SqlConnectParams company = paramsFor(server, QStringLiteral("QVXCompany01"), false);
+    company.autoCommit = false;
+    const QString driver = LocalConfig::defaultOdbcDriver();
+    qputenv("QMR_BENCH_COMMON",
+            BuildOdbcConnectionString(driver, paramsFor(server, QStringLiteral("QVXCommon"), true)).toUtf8());
+    qputenv("QMR_BENCH_MASTER",
+            BuildOdbcConnectionString(driver, paramsFor(server, QStringLiteral("master"), false)).toUtf8());
+    qputenv("QMR_BENCH_COMPANY", BuildOdbcConnectionString(driver, company).toUtf8());
+}
+
 // A technician's first F9 and F5: each run a freshly started program with its
 // window shown (console and bare alternately, after one unmeasured run of
 // each), with 1,000, 10,000 and 100,000 drivers, log-in databases, categories
@@ -533,17 +551,7 @@ void firstConnectFigures(const Options &o, const QString &driveC, std::vector<Fi
                                           : QStringLiteral("100k");
         const int n = rows == 100000 ? reps(o, 3) : reps(o, 5);
         SandboxServer server;
-        require(server.start(), "sandbox did not start");
-        seed(server, rows);
-        seedWarehouses(server, rows);
-        SqlConnectParams company = paramsFor(server, QStringLiteral("QVXCompany01"), false);
-        company.autoCommit = false;
-        const QString driver = LocalConfig::defaultOdbcDriver();
-        qputenv("QMR_BENCH_COMMON",
-                BuildOdbcConnectionString(driver, paramsFor(server, QStringLiteral("QVXCommon"), true)).toUtf8());
-        qputenv("QMR_BENCH_MASTER",
-                BuildOdbcConnectionString(driver, paramsFor(server, QStringLiteral("master"), false)).toUtf8());
-        qputenv("QMR_BENCH_COMPANY", BuildOdbcConnectionString(driver, company).toUtf8());
+        serveFirstConnect(server, rows);
         const auto console = [&](const char *mode) {
             return QStringList{dir + QStringLiteral("/qmr-bench-first-console"),
                                QStringLiteral("--server"),
@@ -678,17 +686,7 @@ void stringListFigures(const Options &o, const QString &driveC, std::vector<Figu
     const QString dir = QCoreApplication::applicationDirPath();
     const int rows = 100000;
     SandboxServer server;
-    require(server.start(), "sandbox did not start");
-    seed(server, rows);
-    seedWarehouses(server, rows);
-    SqlConnectParams company = paramsFor(server, QStringLiteral("QVXCompany01"), false);
-    company.autoCommit = false;
-    const QString driver = LocalConfig::defaultOdbcDriver();
-    qputenv("QMR_BENCH_COMMON",
-            BuildOdbcConnectionString(driver, paramsFor(server, QStringLiteral("QVXCommon"), true)).toUtf8());
-    qputenv("QMR_BENCH_MASTER",
-            BuildOdbcConnectionString(driver, paramsFor(server, QStringLiteral("master"), false)).toUtf8());
-    qputenv("QMR_BENCH_COMPANY", BuildOdbcConnectionString(driver, company).toUtf8());
+    serveFirstConnect(server, rows);
     const auto console = [&](const char *mode, int presses) {
         return QStringList{dir + QStringLiteral("/qmr-bench-first-console"),
                            QStringLiteral("--server"),
