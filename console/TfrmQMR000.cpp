@@ -485,7 +485,11 @@ void TfrmQMR000::Save()
         const QString driveC = context_.platform.driveCRoot();
         const std::unique_ptr<SettingsFolderLock> lock = waitForSettingsFolder(driveC);
         SettingsPage settingsPage = SettingsPageOf(page_);
+        // Read as the opening read it: a missing connector key falls back to
+        // the installed default, so an untouched one is not taken for another
+        // writer's change.
         WorkstationSettings onDisk;
+        onDisk.DefConnector = s.DefConnector;
         if (ReadSettingsFile(driveC, onDisk))
             merge = MergeOtherWriter(openedFields_, shownFields_, onDisk, settingsPage, s);
         if (!WriteRegistry(driveC, settingsPage, s))

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -1139,6 +1140,25 @@ private slots:
         QCOMPARE(fileValue(QStringLiteral("PoleByteSize")), QStringLiteral("7"));
         QCOMPARE(fileValue(QStringLiteral("Branch")), QStringLiteral("CPT"));
         QCOMPARE(fileValue(QStringLiteral("Kestrix")), QStringLiteral("12"));
+    }
+
+    // A file without connector keys opens with the installed default in its
+    // connector lists; a Save that changes none of them writes that default
+    // (the missing key read again at Save is no other writer's change).
+    void saveWritesTheConnectorsShown()
+    {
+        installAllDevices(); // no [Local] section, no connector in [Till]
+        openOnScreen();
+        const QString fallback = test_->settings().DefConnector;
+        QVERIFY(!fallback.isEmpty());
+        QString shown;
+        queueSystemMessage(&shown);
+        press("btnSave");
+        QCOMPARE(test_->dialogs.errorBoxes, QStringList());
+        QCOMPARE(test_->dialogs.messageBoxes, QStringList());
+        QCOMPARE(shown, RegisteredText);
+        QStringList connectors = fileLines().filter(QRegularExpression(QStringLiteral("^Connector=")));
+        QCOMPARE(connectors, QStringList(3, QStringLiteral("Connector=") + fallback));
     }
 
     // Save's last steps in order: the settings file, the library registration
